@@ -118,16 +118,16 @@ TStyleBlock::TStyleBlock() {
 
 void TStyleBlock::ReadFrom(StreamReader& r) {
   ReadBlock(r);
-  MendChoice(0, Tabular, Tabular);
+  CheckChoice(0, Tabular, Tabular);
   ZeroPadding(1, 3);
-  MendFullTextStyle(4);
+  CheckFullTextStyle(4);
   ZeroPadding(270, 2);
-  for (int at : {280, 281, 282, 564, 565, 834, 835, 836}) MendFlag(at);
-  MendChoice(283, InPixels, AsNeeded);
-  MendFullTextStyle(292);
+  for (int at : {280, 281, 282, 564, 565, 834, 835, 836}) CheckFlag(at);
+  CheckChoice(283, InPixels, AsNeeded);
+  CheckFullTextStyle(292);
   ZeroPadding(558, 2);
   ZeroPadding(566, 2);
-  MendFullTextStyle(568);
+  CheckFullTextStyle(568);
   ZeroPadding(837, 3);
 }
 
@@ -145,10 +145,10 @@ TPageAttributes::TPageAttributes() {
 
 void TPageAttributes::ReadFrom(StreamReader& r) {
   ReadBlock(r);
-  for (int at : {0, 532, 556, 557}) MendFlag(at);
+  for (int at : {0, 532, 556, 557}) CheckFlag(at);
   ZeroPadding(513, 3);
   ZeroPadding(533, 3);
-  MendChoice(544, BothMenus, NoMenu);
+  CheckChoice(544, BothMenus, NoMenu);
   ZeroPadding(545, 3);
   ZeroPadding(558, 2);
 }
@@ -180,9 +180,9 @@ void TGroupPageBody::SetTextStyle(const TTextStyle& s) {
 
 void TGroupPageBody::ReadFrom(StreamReader& r) {
   ReadBlock(r);
-  MendChoice(0, kMaxColumns, 0);
+  CheckChoice(0, kMaxColumns, 0);
   SetTextStyle(TextStyle());
-  MendFlag(262);
+  CheckFlag(262);
   ZeroPadding(263, 1);
 }
 

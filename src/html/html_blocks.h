@@ -1,7 +1,6 @@
 // The fixed-size byte blocks of an HTML report definition (style block, page
-// attributes, group page body) and the typed access to their fields. The
-// blocks are written to file byte for byte, so the offsets live here and
-// nowhere else.
+// attributes, group page body) with typed access to their fields; the blocks
+// go to file byte for byte, so their offsets live here and nowhere else.
 #pragma once
 
 #include <QByteArray>
@@ -89,9 +88,9 @@ class TRawBlock {
 
   // Used after reading: out-of-range values become their defaults, flags
   // become 0 or 1 and padding becomes zero.
-  void MendChoice(int at, int last, int fallback) { SetChoice(at, Byte(at), last, fallback); }
-  void MendFlag(int at) { SetFlag(at, Flag(at)); }
-  void MendFullTextStyle(int at, int styleDefault = 0) {
+  void CheckChoice(int at, int last, int fallback) { SetChoice(at, Byte(at), last, fallback); }
+  void CheckFlag(int at) { SetFlag(at, Flag(at)); }
+  void CheckFullTextStyle(int at, int styleDefault = 0) {
     SetFullTextStyle(at, FullTextStyle(at), styleDefault);
   }
   void ZeroPadding(int at, int size);

@@ -52,21 +52,21 @@ TDataField::TDataField(const QString& fieldName) {
   SetDataBackground(kHtmlSilver);
 }
 
-void TDataField::Mend() {
-  MendFullTextStyle(516);
+void TDataField::CheckValues() {
+  CheckFullTextStyle(516);
   ZeroPadding(782, 2);
-  MendFullTextStyle(784);
-  MendFlag(1051);
+  CheckFullTextStyle(784);
+  CheckFlag(1051);
 }
 
 void TDataField::ReadFrom(StreamReader& r) {
   ReadBlock(r);
-  Mend();
+  CheckValues();
 }
 
 void TDataField::ReadRest(uint8_t firstByte, StreamReader& r) {
   LoadBytes(QByteArray(1, char(firstByte)) + r.ReadRaw(kSize - 1));
-  Mend();
+  CheckValues();
 }
 
 void TDataField::WriteTo(StreamWriter& w) const { WriteBlock(w); }
@@ -98,12 +98,12 @@ THFData::THFData() { SetByte(520, kTitleStyleDefault); }
 
 void THFData::ReadFrom(StreamReader& r) {
   ReadBlock(r);
-  MendChoice(0, HtmlFile, DefinedAttributes);
+  CheckChoice(0, HtmlFile, DefinedAttributes);
   ZeroPadding(513, 3);
-  MendFullTextStyle(516, kTitleStyleDefault);
-  MendChoice(1038, BelowTitle, Left);
+  CheckFullTextStyle(516, kTitleStyleDefault);
+  CheckChoice(1038, BelowTitle, Left);
   ZeroPadding(1039, 1);
-  MendFullTextStyle(1040);
+  CheckFullTextStyle(1040);
   ZeroPadding(1306, 2);
   ReadStringList(r, Text);
 }

@@ -108,7 +108,7 @@ class TDataField : public TRawBlock<1060>, public THtmlStreamable {
   void SetDataBackground(uint32_t c) { SetColour(1056, c); }
 
  private:
-  void Mend();
+  void CheckValues();
 };
 
 // The data fields in output order. In the file the list holds raw blocks, so
@@ -234,8 +234,8 @@ class TPageData : public THtmlStreamable {
   const TPageAttributes& Attributes() const { return attributes_; }
   TGroupPageBody& GroupBody() { return groupBody_; }
   const TGroupPageBody& GroupBody() const { return groupBody_; }
-  bool Include(int part) const { return include_[size_t(part)]; }
-  void SetInclude(int part, bool on) { include_[size_t(part)] = on; }
+  bool Include(int part) const { return include_.at(size_t(part)); }
+  void SetInclude(int part, bool on) { include_.at(size_t(part)) = on; }
   THFData& Header() { return header_; }
   const THFData& Header() const { return header_; }
   THFData& Footer() { return footer_; }
@@ -322,8 +322,8 @@ class THtmlData : public THtmlStreamable {
   const TPageData& Level2Page() const { return pages_[1]; }
   TPageData& Level3Page() { return pages_[2]; }
   const TPageData& Level3Page() const { return pages_[2]; }
-  TPageData& Page(int level) { return pages_[size_t(level - 1)]; }  // 1..3
-  const TPageData& Page(int level) const { return pages_[size_t(level - 1)]; }
+  TPageData& Page(int level) { return pages_.at(size_t(level - 1)); }  // 1..3
+  const TPageData& Page(int level) const { return pages_.at(size_t(level - 1)); }
   TDataFields& DataFields() { return dataFields_; }
   const TDataFields& DataFields() const { return dataFields_; }
 

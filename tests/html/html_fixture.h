@@ -1,4 +1,4 @@
-// A byte-level builder of html1.dat laid out by hand from the published
+// A byte-level builder of html1.dat laid out by hand from the file format's
 // block tables (offsets, padding, tags), independent of the code under test,
 // and the one definition it builds: three levels, two data fields, a link
 // pair, header text, both menus with two items and a long description line.
