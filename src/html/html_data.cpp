@@ -351,8 +351,9 @@ int THtmlList::Find(const QString& name) const {
 
 THtmlData& THtmlList::SaveTemplate(const THtmlData& working, const QString& name,
                                    const QStringList& description) {
-  Delete(Find(name));
+  // Copied before the old entry goes, which may be the very definition given.
   auto copy = std::make_unique<THtmlData>(working);
+  Delete(Find(name));
   copy->SetName(name);
   copy->Description = description;
   return Add(std::move(copy));

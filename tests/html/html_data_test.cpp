@@ -479,6 +479,12 @@ TEST_F(HtmlDataTest, SavingUnderAnExistingNameReplacesAndMovesToTheEnd) {
   EXPECT_EQ(list.Item(1)->Description, QStringList({"second", "lines"}));
   EXPECT_EQ(list.Item(1)->Style().BorderWidth(), 5);
   EXPECT_EQ(list.Find("home"), 0);
+  // Saving a template over itself under another case of its name.
+  list.SaveTemplate(*list.Item(0), "HOME", {"again"});
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(1)->Name(), "HOME");
+  EXPECT_EQ(list.Item(1)->Style().BorderWidth(), 3);
+  list.Move(1, 0);
   EXPECT_EQ(list.Find("nothing"), THtmlList::kNotFound);
 
   list.Delete(-1);
