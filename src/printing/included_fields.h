@@ -30,6 +30,8 @@ class IncludedFields {
   const IncludedEntry& At(int i) const { return entries_.at(size_t(i)); }
   const std::vector<IncludedEntry>& Entries() const { return entries_; }
   FieldClass ClassOf(int field) const;
+  // The user fields the open database has (0 when none is open).
+  int FieldCount() const { return int(classes_.size()); }
   void SetWidth(int i, int width);
 
   // Each returns the index of the entry to select (-1: none).
