@@ -75,7 +75,7 @@ void TReportRec::ReadData(StreamReader& r) {
   Totals = Radio(r.ReadRawInt32(), 2, 0);
   Reserved = ReadShort(r);
   FontName = ReadShort(r);
-  FontStyle = r.ReadRawUInt8() & 0x0F;
+  FontStyle = r.ReadRawUInt8();
   const int32_t size = r.ReadRawInt32();
   FontSize = size >= 1 ? size : 10;
   LeftMargin = ReadShort(r);

@@ -146,6 +146,9 @@ TEST_F(StartupTest, TheReportDefinitionLivesInRepDatAndThePrintCommandsReachTheD
   ASSERT_TRUE(w->CommandEnabled("B_Print"));
   w->RunCommand("B_Print");
   EXPECT_EQ(shown, (QStringList{"Print", "Print Report"}));
+  QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+  QCoreApplication::sendEvent(w, &ctrlP);
+  EXPECT_EQ(shown, (QStringList{"Print", "Print Report", "Print", "Print Report"}));
   // The new database is empty: the form is blank and no button holds a record.
   shown.clear();
   w->RunCommand("B_RPrint");

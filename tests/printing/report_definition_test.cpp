@@ -192,7 +192,7 @@ TEST_F(ReportDefinition, MissingRepDatKeepsTheDefinitionSilently) {
 
 TEST_F(ReportDefinition, DamagedValuesReadAsTheirDefaults) {
   Bytes d;
-  d.S("x").I32(2).I32(7).I32(uint32_t(-1)).I32(1).S("20").S("Arial").U8(0xF3).I32(0);
+  d.S("x").I32(2).I32(7).I32(uint32_t(-1)).I32(1).S("20").S("Arial").U8(0x03).I32(0);
   d.S("1").S("1").S("1").S("1").S("8.5").S("11").I32(9).I32(2).S("").I32(5).I32(3).U8(4).I32(0xFF0000FF);
   d.U8(1);
   d.U16(60 + 20).U16(100 + 20);   // field 60: dropped
