@@ -553,6 +553,12 @@ TEST_F(ReportDialog, DISABLED_Screenshots) {
     QApplication::processEvents();
     d->grab().save(QString("%1/tab%2.png").arg(dir).arg(tab));
   }
+  // The other paper shapes, turned.
+  Choose(*d, "OrientationRG", 1);
+  for (int paper : {kLegal, kEnvelope10, kCustom}) {
+    Choose(*d, "SizeRG", paper);
+    d->grab().save(QString("%1/paper%2.png").arg(dir).arg(paper));
+  }
 }
 
 }  // namespace
