@@ -10,6 +10,8 @@
 #include "mainwin/ui/main_window.h"
 #include "maintenance/maintenance_log.h"
 #include "maintenance/ui/log_form.h"
+#include "printing/report_rec.h"
+#include "printing/ui/print_commands.h"
 #include "shell/event_pump.h"
 #include "shell/messages.h"
 #include "shell/options.h"
@@ -63,6 +65,7 @@ bool Application::Start() {
   }
   // 10-11. User options, labels and date formats.
   o.LoadUserOptions();
+  printing::LoadCurrentReport();
   LoadTemplateLists();
   o.LoadLabels();
   o.LoadDateFormats();
@@ -76,6 +79,7 @@ bool Application::Start() {
   // 14. Main window; it opens the current database.
   tables::Db().Reset();
   main_ = new TForm3;
+  new printing::TPrintCommands(*main_, main_);
   tray_->AttachMainWindow(main_, *main_);
   connect(main_, &TForm3::ExitRequested, this, &Application::Exit);
   connect(main_, &TForm3::TipsRequested, this, &Application::ShowTips);
@@ -166,6 +170,7 @@ void Application::End() {
     main_->Teardown();
     main_->hide();
   }
+  printing::SaveCurrentReport();
   o.SaveSystemOptions();
   o.SaveUserOptions();
   // The window itself is deleted with the Application, after the event

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -94,6 +95,8 @@ class Hub {
   // Runs a move of the browsing state, marked busy, and shows what it says.
   virtual void RunMove(const std::function<Show()>& move) = 0;
   virtual bool NewRecordMode() const = 0;
+  // No editor of the record form holds anything.
+  virtual bool RecordFormBlank() const = 0;
   virtual bool RecordInUse() const = 0;
   virtual bool ReadOnlyDatabase() const = 0;
   virtual const SearchCallbacks& Callbacks() const = 0;
@@ -113,6 +116,11 @@ class Hub {
   virtual void SetTrayMode(std::function<bool()> keepInTray, std::function<void()> hiddenToTray) = 0;
   // The commands' enabled rules asked again.
   virtual void UpdateCommands() = 0;
+
+  // The record-button popup's "P&rint Record" for the record at a position
+  // of the range; set by the printing commands (the item is disabled while
+  // it is null).
+  std::function<void(int64_t position)> printRecordAt;
 };
 
 }  // namespace quillary

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -21,10 +22,15 @@
 #include "internet/ui/tray_form.h"
 #include "internet/ui/tray_icon.h"
 #include "mainwin/ui/main_window.h"
+#include "mainwin/ui/record_commands.h"
+#include "printing/report_rec.h"
+#include "printing/ui/dialog_parts.h"
+#include "printing/ui/report_dlg.h"
 #include "shell/event_pump.h"
 #include "shell/hints.h"
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "shell/tagged_stream.h"
 #include "shell/ui/about_box.h"
 #include "support/paint_pump.h"
 #include "support/scripted_messages.h"
@@ -108,6 +114,59 @@ TEST_F(StartupTest, ADatabaseThatCannotBeOpenedOrRecreatedClosesTheMainWindow) {
   EXPECT_EQ(msgs.Texts(), QStringList{"Could not Open the new database!"});
   EXPECT_TRUE(app.Ended());  // no notification area here: closing the window ended the program
   EXPECT_FALSE(app.MainWindow()->isVisible());
+}
+
+TEST_F(StartupTest, TheReportDefinitionLivesInRepDatAndThePrintCommandsReachTheDesigner) {
+  NoTips();
+  printing::TReportRec stored;
+  stored.Title = "Stored";
+  stored.AddEntry(3, 250);
+  {
+    StreamWriter w;
+    stored.WriteData(w);
+    w.SaveToFile(home.path() + "/DATA/rep.dat");
+  }
+  printing::CurrentReport() = printing::TReportRec();
+  auto app = StartApp();
+  EXPECT_EQ(printing::CurrentReport().Title, "Stored");
+  EXPECT_EQ(printing::CurrentReport().EntryWidth(0), 250);
+
+  QStringList shown;
+  printing::SetModalRunner([&shown](QDialog& d) {
+    shown << d.windowTitle();
+    if (auto* designer = dynamic_cast<printing::TReportDlg*>(&d)) {
+      designer->Edit("TitleEd")->setText("Changed");
+      designer->accept();
+    } else {
+      d.accept();
+    }
+    return d.result();
+  });
+  TForm3* w = app->MainWindow();
+  ASSERT_TRUE(w->CommandEnabled("B_Print"));
+  w->RunCommand("B_Print");
+  EXPECT_EQ(shown, (QStringList{"Print", "Print Report"}));
+  QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+  QCoreApplication::sendEvent(w, &ctrlP);
+  EXPECT_EQ(shown, (QStringList{"Print", "Print Report", "Print", "Print Report"}));
+  // The new database is empty: the form is blank and no button holds a record.
+  shown.clear();
+  w->RunCommand("B_RPrint");
+  EXPECT_TRUE(shown.isEmpty());
+  QMenu* popup = w->RecordCommands()->PrepareRecordButtonPopup(0);
+  for (QAction* a : popup->actions())
+    if (a->text() == "P&rint Record") a->trigger();
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(msgs.Texts(), QStringList{"Empty Record cannot be Printed."});
+  printing::SetModalRunner({});
+
+  app->Exit();
+  printing::TReportRec back;
+  StreamReader r(ReadAll(home.path() + "/DATA/rep.dat"));
+  back.ReadData(r);
+  EXPECT_EQ(back.Title, "Changed");
+  EXPECT_EQ(back.EntryWidth(0), 250);
+  printing::CurrentReport() = printing::TReportRec();
 }
 
 TEST_F(StartupTest, TipsFollowTheOption) {

@@ -137,6 +137,7 @@ class TForm3 : public QMainWindow, public RecordFormHost, public tables::LetterT
   // ---- RecordFormHost (and the hub)
   dbase::Table& EditTable() override { return browser_->EditTable(); }
   bool NewRecordMode() const override { return browser_->NewRecordMode(); }
+  bool RecordFormBlank() const override { return form_->IsFormBlank(); }
   bool RecordInUse() const override { return browser_->RecordInUse(); }
   bool ReadOnlyDatabase() const override;
   QString DataFileName() const override;

@@ -221,7 +221,11 @@ QMenu* TRecordCommands::PrepareRecordButtonPopup(int k) {
   item("&Copy Record", !ro, &TRecordCommands::CopyAt);
   item("&Paste Record", !ro && filled, &TRecordCommands::PasteAt);
   item("&Delete Record", !ro, &TRecordCommands::DeleteAt);
-  m->addAction("P&rint Record")->setEnabled(false);
+  QAction* print = m->addAction("P&rint Record");
+  print->setEnabled(bool(hub_.printRecordAt));
+  connect(print, &QAction::triggered, this, [this, position] {
+    hub_.Guarded([this, position] { hub_.printRecordAt(position); });
+  });
   m->addSeparator();
   connect(m->addAction("&Font..."), &QAction::triggered, &view_, &TViewOptionsCommands::ChangeRecordButtonFont);
   m->addAction("C&olor...")->setEnabled(false);
