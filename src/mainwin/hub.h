@@ -13,6 +13,7 @@
 namespace quillary {
 
 class Browser;
+class TSortButton;
 enum class Show;
 
 namespace dbase {
@@ -113,6 +114,9 @@ class Hub {
   virtual void SetTrayMode(std::function<bool()> keepInTray, std::function<void()> hiddenToTray) = 0;
   // The commands' enabled rules asked again.
   virtual void UpdateCommands() = 0;
+  // The sort button above the list; the window shows the sort setting on
+  // its first two captions, the record selection owns its menus and events.
+  virtual TSortButton& SortControl() = 0;
 };
 
 }  // namespace quillary

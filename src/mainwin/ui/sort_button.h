@@ -35,6 +35,10 @@ class TSortButton : public QWidget {
   void SetHint3(const QString& h);
 
   QToolButton* Button(int i) const { return buttons_[i]; }
+  bool IsDown1() const { return isDown1_; }
+  bool IsDown2() const { return isDown2_; }
+  // Opens button i's menu (0..2) below the button, as a right click does.
+  void PopupMenu(int i);
 
   QSize sizeHint() const override { return {300, 22}; }
 
