@@ -241,18 +241,22 @@ TFieldFilterDlg::TFieldFilterDlg(TFilterList& list, int index, QWidget* parent)
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
 
-  auto* values = new QGridLayout;
-  values->addWidget(v1, 0, 0);
-  values->addWidget(word_, 1, 0, Qt::AlignCenter);
-  values->addWidget(and_, 1, 0, Qt::AlignCenter);
-  values->addWidget(v2, 2, 0);
-  values->addWidget(lines_, 0, 0, 3, 1);
+  // One value, the word and a second value at the top; or the lines of
+  // "One Of" over the whole height.
+  auto* values = new QVBoxLayout;
+  values->addWidget(v1);
+  values->addWidget(word_, 0, Qt::AlignHCenter);
+  values->addWidget(and_, 0, Qt::AlignHCenter);
+  values->addWidget(v2);
+  values->addWidget(lines_, 1);
   auto* lineButtons = new QHBoxLayout;
   lineButtons->addWidget(removeBtn_);
   if (thirdBtn_) lineButtons->addWidget(thirdBtn_);
   lineButtons->addStretch();
-  values->addLayout(lineButtons, 3, 0);
-  values->setRowStretch(2, 1);
+  values->addLayout(lineButtons);
+  filler_ = new QWidget(this);
+  filler_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  values->addWidget(filler_, 1);
 
   auto* middle = new QHBoxLayout;
   middle->addWidget(group);
@@ -301,6 +305,7 @@ void TFieldFilterDlg::OperatorChanged() {
   word_->setVisible(!oneOf && !between);
   word_->setText(op == opLess || op == opGreater ? "THAN" : "TO");
   lines_->setVisible(oneOf);
+  filler_->setVisible(!oneOf);
   removeBtn_->setVisible(oneOf);
   if (thirdBtn_) thirdBtn_->setVisible(oneOf);
 }

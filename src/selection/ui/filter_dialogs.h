@@ -104,6 +104,7 @@ class TFieldFilterDlg : public QDialog {
   QLabel *word_, *and_;
   QPlainTextEdit* lines_;
   QPushButton *removeBtn_, *thirdBtn_ = nullptr, *okBtn_;
+  QWidget* filler_;
 };
 
 class TSetFilterDlg : public QDialog {

@@ -62,11 +62,11 @@ TSortDlg::TSortDlg(const tables::SortSetting& s, const tables::FieldKindSets& ki
   l1->setBuddy(primary_);
   auto* l2 = new QLabel("Secondary Sort Field:", this);
   l2->setBuddy(secondary_);
-  grid->addWidget(l1, 0, 0);
-  grid->addWidget(primary_, 1, 0);
+  grid->addWidget(l1, 0, 0, Qt::AlignLeft | Qt::AlignBottom);
+  grid->addWidget(primary_, 1, 0, Qt::AlignTop);
   grid->addWidget(box1, 0, 1, 2, 1);
-  grid->addWidget(l2, 2, 0);
-  grid->addWidget(secondary_, 3, 0);
+  grid->addWidget(l2, 2, 0, Qt::AlignLeft | Qt::AlignBottom);
+  grid->addWidget(secondary_, 3, 0, Qt::AlignTop);
   grid->addWidget(box2_, 2, 1, 2, 1);
   grid->setColumnStretch(0, 1);
   auto* buttons = new QHBoxLayout;
@@ -75,6 +75,8 @@ TSortDlg::TSortDlg(const tables::SortSetting& s, const tables::FieldKindSets& ki
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);
+  primary_->setMinimumWidth(170);
+  secondary_->setMinimumWidth(170);
 
   Select(primary_, s.PrimaryField);
   Select(secondary_, s.SecondaryField);
