@@ -46,6 +46,14 @@ class TSortButton : public QWidget {
   void OnClick(int button);          // first two buttons
   void OnFilterClick();
   void OnMenuRequested(int button, const QPoint& globalPos);  // right click, 0..2
+  // Fired by the menus after they changed the sort setting (remembered
+  // first) or the filter state; the owner of the sort reapplies it.
+  void OnSortByClick();
+  void OnSort1MenuClick();
+  void OnSort2MenuClick();
+  void OnFilterMenuClick();
+  // A quick filter item: load, save or delete a filter template.
+  void OnQuickFilter(int action, const QString& templateName);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;

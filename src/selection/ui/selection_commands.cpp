@@ -62,6 +62,10 @@ void TSelectionCommands::Contribute() {
     if (hub_.IsBusy() || !hub_.DatabaseOpened()) return;
     PrepareMenu(i)->popup(at);
   });
+  for (auto event : {&TSortButton::OnSortByClick, &TSortButton::OnSort1MenuClick, &TSortButton::OnSort2MenuClick})
+    connect(&b, event, this, &TSelectionCommands::ReapplySort);
+  connect(&b, &TSortButton::OnFilterMenuClick, this, [this] { ShowFilter(hub_.SortControl().FilterState()); });
+  connect(&b, &TSortButton::OnQuickFilter, this, &TSelectionCommands::QuickFilterAction);
 }
 
 // A menu choice saves the shown record first, as a command does.
@@ -99,7 +103,7 @@ void TSelectionCommands::FillSortMenu(QMenu* m, bool primary) {
       ix.Remember();
       if (primary) ChoosePrimary(ix.Current(), pos, tables::Db().Kinds);
       else ChooseSecondary(ix.Current(), pos, tables::Db().Kinds);
-      OnSortByClick();
+      emit hub_.SortControl().OnSortByClick();
     });
   };
   addField(primary ? "Entry Order" : "NONE", 0, true);
@@ -121,10 +125,10 @@ void TSelectionCommands::FillSortMenu(QMenu* m, bool primary) {
       ix.Remember();
       if (primary) {
         InvertPrimary(ix.Current(), tables::Db().Kinds);
-        OnSort1MenuClick();
+        emit hub_.SortControl().OnSort1MenuClick();
       } else {
         InvertSecondary(ix.Current());
-        OnSort2MenuClick();
+        emit hub_.SortControl().OnSort2MenuClick();
       }
     });
   }
@@ -144,19 +148,20 @@ void TSelectionCommands::FillFilterMenu(QMenu* m) {
     connect(a, &QAction::triggered, this, [this, i] {
       if (!Ready()) return;
       hub_.SortControl().SetFilterState(tables::FilterState(i));
-      OnFilterMenuClick(tables::FilterState(i));
+      emit hub_.SortControl().OnFilterMenuClick();
     });
   }
   m->addSeparator();
   const QStringList names2 = FilterTemplates().Names();
   QMenu* load = m->addMenu("&Load From Template");
+  TSortButton* b = &hub_.SortControl();
   for (const QString& n : names2)
-    connect(load->addAction(n), &QAction::triggered, this, [this, n] { LoadFromTemplate(n); });
+    connect(load->addAction(n), &QAction::triggered, b, [b, n] { emit b->OnQuickFilter(qfLoad, n); });
   load->setEnabled(!names2.isEmpty());
-  m->addAction("&Save As Template", this, [] { SaveFilterAsTemplate(); });
+  m->addAction("&Save As Template", b, [b] { emit b->OnQuickFilter(qfSave, QString()); });
   QMenu* del = m->addMenu("&Delete Template");
   for (const QString& n : names2)
-    connect(del->addAction(n), &QAction::triggered, this, [this, n] { DeleteTemplate(n); });
+    connect(del->addAction(n), &QAction::triggered, b, [b, n] { emit b->OnQuickFilter(qfDelete, n); });
   del->setEnabled(!names2.isEmpty());
 }
 
@@ -213,6 +218,14 @@ void TSelectionCommands::LoadFromTemplate(const QString& name) {
   }
   ApplyFilter();
   ShowFilter(tables::FilterState::fsNormal);
+}
+
+void TSelectionCommands::QuickFilterAction(int action, const QString& name) {
+  switch (action) {
+    case qfLoad: LoadFromTemplate(name); break;
+    case qfSave: SaveFilterAsTemplate(); break;
+    case qfDelete: DeleteTemplate(name); break;
+  }
 }
 
 void TSelectionCommands::DeleteTemplate(const QString& name) {

@@ -47,14 +47,12 @@ class TSelectionCommands : public QObject {
   std::function<int(TSetFilterDlg&)> runFilterDialog;
   std::function<int(TSortDlg&)> runSortDialog;
 
-  // The events of the sort button's menus.
-  void OnSortByClick() { ReapplySort(); }
-  void OnSort1MenuClick() { ReapplySort(); }
-  void OnSort2MenuClick() { ReapplySort(); }
-  void OnFilterMenuClick(tables::FilterState state) { ShowFilter(state); }
+  // The quick filter's actions (TSortButton::OnQuickFilter).
+  enum QuickFilter { qfLoad, qfSave, qfDelete };
 
  private:
   void Contribute();
+  void QuickFilterAction(int action, const QString& name);
   bool Ready();
   void FillSortMenu(QMenu* menu, bool primary);
   void FillFilterMenu(QMenu* menu);
