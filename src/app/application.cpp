@@ -21,6 +21,8 @@
 #include "shell/ui/hints_dlg.h"
 #include "shell/ui/progress_form.h"
 #include "shell/ui/qt_event_pump.h"
+#include "selection/filter.h"
+#include "selection/ui/selection_commands.h"
 #include "tables/database.h"
 
 namespace quillary {
@@ -78,8 +80,10 @@ bool Application::Start() {
   logForm_ = new TLogForm(tray_.get());
   // 14. Main window; it opens the current database.
   tables::Db().Reset();
+  selection::InstallFilterHooks();
   main_ = new TForm3;
   new printing::TPrintCommands(*main_, main_);
+  new selection::TSelectionCommands(*main_, main_);
   tray_->AttachMainWindow(main_, *main_);
   connect(main_, &TForm3::ExitRequested, this, &Application::Exit);
   connect(main_, &TForm3::TipsRequested, this, &Application::ShowTips);

@@ -14,6 +14,7 @@
 namespace quillary {
 
 class Browser;
+class TSortButton;
 enum class Show;
 
 namespace dbase {
@@ -121,6 +122,9 @@ class Hub {
   // of the range; set by the printing commands (the item is disabled while
   // it is null).
   std::function<void(int64_t position)> printRecordAt;
+  // The sort button above the list; the window shows the sort setting on
+  // its first two captions, the record selection owns its menus and events.
+  virtual TSortButton& SortControl() = 0;
 };
 
 }  // namespace quillary

@@ -90,6 +90,7 @@ bool RecordSaver::SaveAttempt(dbase::Table& table, SaveMode mode, bool& memoFail
   const bool shown = &table == &host_.EditTable();
   const char oldLetter = !shown || host_.NewRecordMode() ? 0 : host_.ShownRecordLetter();
   const char newLetter = shown ? tables::Db().Index.RecordLetter(table) : 0;
+  if (shown && tables::Db().EvaluateMark) tables::Db().EvaluateMark(table);
   table.Post();
   table.Flush();
   if (newLetter != 0 && newLetter != oldLetter) host_.RecordLetterChanged(oldLetter, newLetter);

@@ -92,6 +92,7 @@ void CurrentDatabase::Reset() {
   LoadFilterConditions = nullptr;
   ClearFilterConditions = nullptr;
   SaveFilterConditions = nullptr;
+  EvaluateMark = nullptr;
 }
 
 CurrentDatabase& Db() {

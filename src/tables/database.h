@@ -41,6 +41,10 @@ class CurrentDatabase {
   std::function<void()> LoadFilterConditions;
   std::function<void()> ClearFilterConditions;
   std::function<void()> SaveFilterConditions;
+  // The filter mark of a record about to be posted through a cursor other
+  // than Data (the record form's edit table): Data's own before-post
+  // evaluation, so a record leaves or joins the filtered view as it is saved.
+  std::function<void(dbase::Table&)> EvaluateMark;
 
   // Closes everything and returns to the state at the start of a run.
   void Reset();

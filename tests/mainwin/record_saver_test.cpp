@@ -134,6 +134,26 @@ TEST_F(RecordSaverTest, MemoLineBreaksAreStoredAsCrLfAndReadBackFromEither) {
   EXPECT_EQ(E(kTitle).text, "Breaks");
 }
 
+TEST_F(RecordSaverTest, TheShownRecordGetsItsFilterMarkAsItIsPostedOtherTablesDoNot) {
+  // The record store's before-post evaluation, as the filter installs it.
+  std::vector<const dbase::Table*> evaluated;
+  tables::Db().EvaluateMark = [&](dbase::Table& t) {
+    evaluated.push_back(&t);
+    t.SetText(tables::kFilterMarkField, "0");
+  };
+  E(kTitle).text = "Marked";
+  ASSERT_TRUE(saver.SaveCurrentRecord());
+  edit.First();
+  EXPECT_EQ(edit.AsText(tables::kFilterMarkField), "0");
+  ASSERT_EQ(evaluated.size(), 1u);
+  EXPECT_EQ(evaluated[0], &edit);
+  dbase::Table& copy = tables::Db().CopyBuffer;
+  copy.First();
+  ASSERT_TRUE(saver.SaveFields(copy));
+  EXPECT_EQ(evaluated.size(), 1u);
+  tables::Db().EvaluateMark = nullptr;
+}
+
 TEST_F(RecordSaverTest, LoadingWithoutARecordClearsAndATemplateDateMarkerBecomesToday) {
   ScopedClock clock(QDateTime(QDate(2004, 3, 10), QTime(9, 0)));
   E(kKeywords).text = "left over";

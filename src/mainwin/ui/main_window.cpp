@@ -810,7 +810,7 @@ void TForm3::OpenPopup(const QString& name) {
   } else if (name == "VeltoHeader1") {
     header_->ShowPopup();
   }
-  // The sort button's menus (SortBtn1..3) come with the sort dialog.
+  if (name.startsWith("SortBtn")) sortButton_->PopupMenu(name.mid(7).toInt() - 1);
 }
 
 bool TForm3::eventFilter(QObject* watched, QEvent* event) {
@@ -874,6 +874,7 @@ void TForm3::Teardown() {
   WriteWindowFile(this, paneWidth_ > 0 ? paneWidth_ : width() / 2);
   browser_->CloseEditTable();
   tables::CurrentDatabase& db = tables::Db();
+  if (databaseOpened_ && db.SaveFilterConditions) db.SaveFilterConditions();
   if (db.Data.IsOpen()) db.Index.SaveSort();
   tables::CloseDatabase();
 }

@@ -93,6 +93,7 @@ class TForm3 : public QMainWindow, public RecordFormHost, public tables::LetterT
   void RunCommand(const QString& name) override;
   bool CommandEnabled(const QString& name) const override;
   void UpdateCommands() override;
+  TSortButton& SortControl() override { return *sortButton_; }
   Browser& Browsing() override { return *browser_; }
   void RunMove(const std::function<Show()>& move) override;
   void SetTrayMode(std::function<bool()> keepInTray, std::function<void()> hiddenToTray) override;

@@ -89,6 +89,11 @@ void TSortButton::SetFilterState(tables::FilterState state) {
   }
 }
 
+void TSortButton::PopupMenu(int i) {
+  if (i < 0 || i > 2) return;
+  emit OnMenuRequested(i, buttons_[i]->mapToGlobal(QPoint(0, buttons_[i]->height())));
+}
+
 void TSortButton::SetHint1(const QString& h) { buttons_[0]->setToolTip(h); }
 void TSortButton::SetHint2(const QString& h) { buttons_[1]->setToolTip(h); }
 void TSortButton::SetHint3(const QString& h) { buttons_[2]->setToolTip(h); }

@@ -35,6 +35,10 @@ class TSortButton : public QWidget {
   void SetHint3(const QString& h);
 
   QToolButton* Button(int i) const { return buttons_[i]; }
+  bool IsDown1() const { return isDown1_; }
+  bool IsDown2() const { return isDown2_; }
+  // Opens button i's menu (0..2) below the button, as a right click does.
+  void PopupMenu(int i);
 
   QSize sizeHint() const override { return {300, 22}; }
 
@@ -42,6 +46,14 @@ class TSortButton : public QWidget {
   void OnClick(int button);          // first two buttons
   void OnFilterClick();
   void OnMenuRequested(int button, const QPoint& globalPos);  // right click, 0..2
+  // Fired by the menus after they changed the sort setting (remembered
+  // first) or the filter state; the owner of the sort reapplies it.
+  void OnSortByClick();
+  void OnSort1MenuClick();
+  void OnSort2MenuClick();
+  void OnFilterMenuClick();
+  // A quick filter item: load, save or delete a filter template.
+  void OnQuickFilter(int action, const QString& templateName);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
