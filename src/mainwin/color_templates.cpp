@@ -9,12 +9,14 @@
 
 namespace quillary {
 
+namespace {
 namespace text {
 inline const QString kSaveCaption = "Save Colors As Template";
 inline const QString kSavePrompt = "Template Name:";
 inline const QString kDuplicate = "Duplicate name - template not saved!";
 inline const QString kCannotSave = "Could not Save Options to a File!";
 }  // namespace text
+}  // namespace
 
 QString TColorList::FilePath() { return Opt().SettingsFile(kFileName); }
 
