@@ -57,9 +57,12 @@ SchemeBytes Inverted() {
 QByteArray Raw(const SchemeBytes& s) { return QByteArray(reinterpret_cast<const char*>(s.data()), kSchemeElements); }
 
 bool HasPixel(const QImage& image, const QColor& color) {
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (image.pixelColor(x, y).rgb() == color.rgb()) return true;
+  const QImage img = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x)
+      if ((line[x] | 0xFF000000u) == color.rgb()) return true;
+  }
   return false;
 }
 
@@ -133,6 +136,31 @@ class ColorsTest : public ::testing::Test {
       if ((m->EditList1 != nullptr) == lookup) return m;
     return nullptr;
   }
+  // Every element where the window applies it.
+  void ExpectOnScreen(const ColorScheme& e) {
+    auto rgb = [&](int element) { return QColor::fromRgb(e.Rgb(element)); };
+    EXPECT_EQ(ButtonBackground(), rgb(element::RecordButtonBg));
+    EXPECT_TRUE(HasPixel(ButtonImage(), rgb(element::RecordButtonText)));
+    const QImage label = win->RecordForm()->Label(kKeywords)->grab().toImage();
+    EXPECT_TRUE(HasPixel(label, rgb(element::LabelsText)));
+    EXPECT_EQ(label.pixelColor(label.width() - 2, 1), rgb(element::LabelsBg));
+    // "Z" has no records.
+    EXPECT_EQ(win->LetterTabs()->Tab('Z')->TextColor(), rgb(element::EmptyTabText));
+    EXPECT_EQ(win->LetterTabs()->Tab('Z')->BackgroundColor(), rgb(element::EmptyTabBg));
+    EXPECT_EQ(EditorBase(kKeywords), rgb(element::LineBg));
+    EXPECT_EQ(EditorBase(kCategory1), rgb(element::LineBg));
+    EXPECT_EQ(EditorBase(kDate), rgb(element::LineBg));
+    EXPECT_EQ(Editor(kKeywords)->palette().color(QPalette::Text), rgb(element::LineText));
+    EXPECT_EQ(EditorBase(kDescription), rgb(element::MemoBg));
+    EXPECT_EQ(Editor(kDescription)->palette().color(QPalette::Text), rgb(element::MemoText));
+    EXPECT_EQ(win->centralWidget()->palette().color(QPalette::Window), rgb(element::WindowBg));
+    EXPECT_EQ(win->SpeedBar()->palette().color(QPalette::Window), rgb(element::SpeedBar));
+    EXPECT_EQ(win->ListPane()->palette().color(QPalette::Window), rgb(element::ListPane));
+    EXPECT_EQ(win->RightPane()->palette().color(QPalette::Window), rgb(element::RightPane));
+    EXPECT_EQ(win->RecordForm()->Pages()->widget(0)->palette().color(QPalette::Window), rgb(element::FormPages));
+    EXPECT_EQ(win->RecordNumberLabel()->palette().color(QPalette::Window), rgb(element::RecordSpeedBar));
+    EXPECT_EQ(win->StatusLabel()->palette().color(QPalette::WindowText), rgb(element::LabelsText));
+  }
   std::optional<QByteArray> SchemeFile() {
     if (!QFile::exists(SchemeFilePath())) return std::nullopt;
     return test::ReadAll(SchemeFilePath());
@@ -164,31 +192,34 @@ TEST_F(ColorsTest, TheSchemeFileColoursTheWindow) {
     QFile::remove(SchemeFilePath());
     if (c.file) ASSERT_TRUE(test::WriteAll(SchemeFilePath(), *c.file));
     Open();
-    const ColorScheme e(c.expected);
-    auto rgb = [&](int element) { return QColor::fromRgb(e.Rgb(element)); };
-    EXPECT_EQ(ButtonBackground(), rgb(element::RecordButtonBg));
-    EXPECT_TRUE(HasPixel(ButtonImage(), rgb(element::RecordButtonText)));
-    const QImage label = win->RecordForm()->Label(kKeywords)->grab().toImage();
-    EXPECT_TRUE(HasPixel(label, rgb(element::LabelsText)));
-    EXPECT_EQ(label.pixelColor(label.width() - 2, 1), rgb(element::LabelsBg));
-    // "Z" has no records.
-    EXPECT_EQ(win->LetterTabs()->Tab('Z')->TextColor(), rgb(element::EmptyTabText));
-    EXPECT_EQ(win->LetterTabs()->Tab('Z')->BackgroundColor(), rgb(element::EmptyTabBg));
-    EXPECT_EQ(EditorBase(kKeywords), rgb(element::LineBg));
-    EXPECT_EQ(EditorBase(kCategory1), rgb(element::LineBg));
-    EXPECT_EQ(Editor(kKeywords)->palette().color(QPalette::Text), rgb(element::LineText));
-    EXPECT_EQ(EditorBase(kDescription), rgb(element::MemoBg));
-    EXPECT_EQ(Editor(kDescription)->palette().color(QPalette::Text), rgb(element::MemoText));
-    EXPECT_EQ(win->RightPane()->palette().color(QPalette::Window), rgb(element::RightPane));
-    EXPECT_EQ(win->ListPane()->palette().color(QPalette::Window), rgb(element::ListPane));
-    EXPECT_EQ(win->RecordForm()->Pages()->widget(0)->palette().color(QPalette::Window), rgb(element::FormPages));
-    EXPECT_EQ(win->RecordNumberLabel()->palette().color(QPalette::Window), rgb(element::RecordSpeedBar));
+    ExpectOnScreen(ColorScheme(c.expected));
     win->Teardown();
     win.reset();
     tables::Db().Reset();
     // Opening the window never writes the file.
     EXPECT_EQ(SchemeFile(), c.file);
   }
+}
+
+TEST_F(ColorsTest, AChangeOfSchemeRepaintsEverythingAndDisabledEditorsKeepTheSystemColours) {
+  Open();
+  SetScheme(ColorScheme(Inverted()));
+  Pump();
+  ExpectOnScreen(ColorScheme(Inverted()));
+
+  const QColor systemBase = QApplication::palette().color(QPalette::Active, QPalette::Base);
+  win->RecordForm()->SetEditorsState(false);
+  EXPECT_EQ(EditorBase(kKeywords), systemBase);
+  EXPECT_EQ(EditorBase(kDescription), systemBase);
+  SetSchemeElement(element::LineBg, 4);
+  EXPECT_EQ(EditorBase(kKeywords), systemBase);
+  win->RecordForm()->SetEditorsState(true);
+  EXPECT_EQ(EditorBase(kKeywords), Palette(4));
+
+  // The find mark stays yellow on red.
+  win->RecordForm()->HighlightField(kKeywords, 0, 0);
+  EXPECT_EQ(EditorBase(kKeywords), QColor(Qt::red));
+  EXPECT_EQ(Editor(kKeywords)->palette().color(QPalette::Text), QColor(Qt::yellow));
 }
 
 TEST_F(ColorsTest, EveryCallerOpensItsTitleChoicesAndRange) {
