@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 
 #include "mainwin/color_scheme.h"
+#include "mainwin/color_templates.h"
 #include "mainwin/ui/color_dlg.h"
 #include "mainwin/ui/color_grid.h"
+#include "mainwin/ui/load_colors_dlg.h"
 #include "mainwin/ui/main_window.h"
 #include "shell/options.h"
 #include "tables/database.h"
@@ -85,6 +87,14 @@ int main(int argc, char** argv) {
     labels.Grid()->setFocus();
     for (int i = 0; i < 10; ++i) app.processEvents();
     labels.grab().save(out + "/set_colors_labels.png");
+    TColorList templates;
+    templates.Add("Harbour", Scheme().Bytes());
+    templates.Add("Plain", ColorScheme::Defaults());
+    templates.Save(TColorList::FilePath());
+    TLoadColorsDlg load(&w);
+    load.show();
+    for (int i = 0; i < 10; ++i) app.processEvents();
+    load.grab().save(out + "/load_color_template.png");
   }
   w.Teardown();
   return 0;
