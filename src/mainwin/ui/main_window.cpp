@@ -80,6 +80,10 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(product::kTitle);
   browser_ = std::make_unique<Browser>([this] { return form_->SaveCurrentRecord(); }, this);
   setMinimumSize(400, 300);
+  // The database's colours before anything is painted; every later change
+  // of the scheme repaints the window at once.
+  LoadScheme(SchemeFilePath());
+  connect(&SchemeChanges(), &SchemeNotifier::Changed, this, &TForm3::ApplyColors);
   if (Opt().StayOnTop == 1) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   ViewLayout layout;
   layout.showMenusAndSpeedBars = [this] { ApplyMenusAndSpeedBars(); };
@@ -528,10 +532,12 @@ void TForm3::ApplyColors() {
   for (int i = 0; i < PageControl1_->count(); ++i) Paint(PageControl1_->widget(i), element::SpeedBar);
   Paint(PgRight_, element::RightPane);
   Paint(Panel2_, element::RecordSpeedBar);
-  for (QLabel* l : {PgR_Lbl_, Perc_Lbl_}) {
+  for (QLabel* l : {PgR_Lbl_, Perc_Lbl_, status_}) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, Rgb(element::LabelsText));
+    p.setColor(QPalette::Window, Rgb(l == status_ ? element::LabelsBg : element::RecordSpeedBar));
     l->setPalette(p);
+    l->setAutoFillBackground(true);
   }
   buttons_->ApplyColors();
   for (char l = 'A'; l <= 'Z'; ++l) RedrawLetter(l);

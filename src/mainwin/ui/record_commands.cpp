@@ -4,6 +4,7 @@
 
 #include "mainwin/browser.h"
 #include "mainwin/hub.h"
+#include "mainwin/ui/color_dlg.h"
 #include "mainwin/ui/record_form.h"
 #include "mainwin/ui/record_template_commands.h"
 #include "mainwin/ui/view_options_commands.h"
@@ -228,7 +229,8 @@ QMenu* TRecordCommands::PrepareRecordButtonPopup(int k) {
   });
   m->addSeparator();
   connect(m->addAction("&Font..."), &QAction::triggered, &view_, &TViewOptionsCommands::ChangeRecordButtonFont);
-  m->addAction("C&olor...")->setEnabled(false);
+  connect(m->addAction("C&olor..."), &QAction::triggered, this,
+          [m] { RunColorDialog(color_callers::RecordButtons(), m->parentWidget()); });
   m->addSeparator();
   m->addAction("&Help")->setEnabled(false);
   return m;

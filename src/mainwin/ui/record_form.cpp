@@ -15,6 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "mainwin/color_scheme.h"
+#include "mainwin/ui/color_dlg.h"
+#include "mainwin/ui/editors/currency_edit.h"
 #include "mainwin/ui/editors/date_edit.h"
 #include "mainwin/ui/editors/edit_menu.h"
 #include "mainwin/ui/editors/editor_support.h"
@@ -82,9 +85,10 @@ const std::vector<std::vector<std::vector<int>>> kRows = {
     {{17}},
 };
 
-// The palette and the default scheme elements the editors use.
-const QColor kWhite(0xFF, 0xFF, 0xFF), kBlack(0, 0, 0), kNavy(0, 0, 0x80), kSilver(0xC0, 0xC0, 0xC0);
+// The find function's mark, whatever the scheme.
 const QColor kRed(0xFF, 0, 0), kYellow(0xFF, 0xFF, 0), kGray(0x80, 0x80, 0x80);
+
+QColor Rgb(int element) { return QColor::fromRgb(Scheme().Rgb(element)); }
 
 }  // namespace
 
@@ -107,6 +111,8 @@ TRecordForm::TRecordForm(RecordFormHost& host, QWidget* parent) : QWidget(parent
   pages_->setObjectName("PageControl1");
   layout->addWidget(pages_);
   pages_->tabBar()->installEventFilter(this);
+  connect(&SchemeChanges(), &SchemeNotifier::Changed, this, &TRecordForm::ApplyColors);
+  connect(this, &TRecordForm::ColorRequested, this, &TRecordForm::ChangeColorOf);
 }
 
 TRecordForm::~TRecordForm() = default;
@@ -133,8 +139,7 @@ void TRecordForm::BuildForm() {
   labelMenu_ = new QMenu(this);
   labelMenu_->setObjectName("PopupMenu4");
   labelMenu_->addAction("&Text...", this, [this] { ChangeLabelText(popupLabel_); });
-  QAction* color = labelMenu_->addAction("&Color...");
-  color->setEnabled(false);  // the colour dialog comes with the colour schemes
+  labelMenu_->addAction("&Color...", this, [this] { RunColorDialog(color_callers::Labels(), this); });
   labelMenu_->addAction("&Load From Template...", this, &TRecordForm::LoadLabelsFromTemplate);
   labelMenu_->addAction("&Save As Template...", this, &TRecordForm::SaveLabelsAsTemplate);
 
@@ -316,22 +321,35 @@ void TRecordForm::ApplyColors() {
       // The grey of disabled text, dark enough to read the record by.
       p.setColor(QPalette::Text, kGray);
     } else if (s->editor->HasTextColours()) {
-      // The text and the multi-line fields' default colours.
-      p.setColor(QPalette::Base, kWhite);
-      p.setColor(QPalette::Text, kBlack);
+      const bool memo = s->editor->Font() == EditorFont::Memo;
+      p.setColor(QPalette::Base, Rgb(memo ? element::MemoBg : element::LineBg));
+      p.setColor(QPalette::Text, Rgb(memo ? element::MemoText : element::LineText));
     }
     s->editor->SetPalette(p);
 
     QPalette lp = s->label->palette();
-    lp.setColor(QPalette::WindowText, kNavy);
-    lp.setColor(QPalette::Window, kSilver);
+    lp.setColor(QPalette::WindowText, Rgb(element::LabelsText));
+    lp.setColor(QPalette::Window, Rgb(element::LabelsBg));
     s->label->setPalette(lp);
+  }
+  for (QWidget* w : {static_cast<QWidget*>(pages_), static_cast<QWidget*>(pages_->tabBar())}) {
+    QPalette pp = w->palette();
+    pp.setColor(QPalette::Window, Rgb(element::FormPages));
+    pp.setColor(QPalette::Button, Rgb(element::FormPages));
+    w->setPalette(pp);
   }
   for (int i = 0; i < pages_->count(); ++i) {
     QPalette pp = pages_->widget(i)->palette();
-    pp.setColor(QPalette::Window, kSilver);
+    pp.setColor(QPalette::Window, Rgb(element::FormPages));
     pages_->widget(i)->setPalette(pp);
   }
+}
+
+void TRecordForm::ChangeColorOf(QWidget* editor) {
+  const Slot* slot = SlotHolding(editor);
+  if (slot && slot->editor->Font() == EditorFont::Memo) RunColorDialog(color_callers::MultiLine(), this);
+  else if (qobject_cast<TCurrencyEdit*>(editor)) RunColorDialog(color_callers::Currency(), this);
+  else RunColorDialog(color_callers::SingleLine(), this);
 }
 
 void TRecordForm::SetEditorsState(bool enabled) {

@@ -76,7 +76,9 @@ class TRecordForm : public QWidget {
   void ApplyDateFormats();
   // LineEditFont for one-line editors and lookups, MemoEditFont for memos.
   void ApplyFonts();
-  // The default editor colours (or the system colours while disabled).
+  // The scheme's editor, label and page colours (editors of a read-only
+  // database or a record in use: the system colours). Follows every change
+  // of the scheme by itself.
   void ApplyColors();
 
   // Shows the current record of `table` in the editors. fromTemplate: a
@@ -163,7 +165,8 @@ class TRecordForm : public QWidget {
   void Modified();
   // An editor received the focus.
   void EditorFocused(int n);
-  // "C&olor..." of an editor popup (colour schemes come later).
+  // "C&olor..." of an editor popup; the form answers it with the colour
+  // dialog of the editor's kind.
   void ColorRequested(QWidget* editor);
   // "&Edit List..." of a lookup's popup.
   void EditListRequested(int listNo);
@@ -180,6 +183,7 @@ class TRecordForm : public QWidget {
   bool AcceptsFocus(int n) const;
   int PageOfField(int n) const;
   void ChangeFontOf(QWidget* editor);
+  void ChangeColorOf(QWidget* editor);
   void RememberDateFormat(TDateEdit* editor, int index);
   void CommitFocusedLookup();
   void MovePageByDrag(int from, int to);

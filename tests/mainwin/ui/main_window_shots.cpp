@@ -1,9 +1,17 @@
 // Screenshots of the main window with 50 records at two window sizes (run by
-// hand): main_window_shots OUTDIR.
+// hand): main_window_shots OUTDIR [scheme]. With "scheme" the database has a
+// colour scheme of its own and "Set Colors" is grabbed as well.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
+#include "mainwin/color_scheme.h"
+#include "mainwin/color_templates.h"
+#include "mainwin/ui/color_dlg.h"
+#include "mainwin/ui/color_grid.h"
+#include "mainwin/ui/load_colors_dlg.h"
 #include "mainwin/ui/main_window.h"
 #include "shell/options.h"
 #include "tables/database.h"
@@ -47,6 +55,15 @@ int main(int argc, char** argv) {
   tables::CloseDatabase();
   tables::Db().Reset();
 
+  const bool scheme = argc > 2 && QString(argv[2]) == "scheme";
+  if (scheme) {
+    // Teal and navy with yellow selections: every element off its default.
+    const QByteArray bytes("\x0f\x02\x03\x0c\x00\x0b\x0e\x02\x0c\x03\x06\x01\x02\x0b\x0b\x0c\x03"
+                           "\x00\x0c\x00\x0b\x0c\x0d\x03\x02\x0b\x02",
+                           27);
+    QFile f(SchemeFilePath());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != 27) return 1;
+  }
   TForm3 w;
   w.show();
   for (const QSize& s : {QSize(820, 580), QSize(1280, 860)}) {
@@ -58,6 +75,26 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 10; ++i) app.processEvents();
     w.grab().save(out + QString("/main_window_%1x%2.png").arg(s.width()).arg(s.height()));
+  }
+  if (scheme) {
+    TColorDlg dlg(color_callers::RecordButtons(), &w);
+    dlg.show();
+    dlg.Choice(1)->setChecked(true);
+    for (int i = 0; i < 10; ++i) app.processEvents();
+    dlg.grab().save(out + "/set_colors.png");
+    TColorDlg labels(color_callers::Labels(), &w);
+    labels.show();
+    labels.Grid()->setFocus();
+    for (int i = 0; i < 10; ++i) app.processEvents();
+    labels.grab().save(out + "/set_colors_labels.png");
+    TColorList templates;
+    templates.Add("Harbour", Scheme().Bytes());
+    templates.Add("Plain", ColorScheme::Defaults());
+    templates.Save(TColorList::FilePath());
+    TLoadColorsDlg load(&w);
+    load.show();
+    for (int i = 0; i < 10; ++i) app.processEvents();
+    load.grab().save(out + "/load_color_template.png");
   }
   w.Teardown();
   return 0;

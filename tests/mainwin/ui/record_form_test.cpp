@@ -209,7 +209,7 @@ TEST_F(RecordFormTest, LabelTemplatesSaveAndLoadTheLabelSet) {
   ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[0]->text(), "&Text...");
   EXPECT_EQ(items[1]->text(), "&Color...");
-  EXPECT_FALSE(items[1]->isEnabled());
+  EXPECT_TRUE(items[1]->isEnabled());  // the colour dialog "Labels"
 
   msgs.inputs = {QString("Mine"), QString("Mine"), QString("")};
   form->SaveLabelsAsTemplate();

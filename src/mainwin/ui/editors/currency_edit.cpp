@@ -1,6 +1,7 @@
 // The number edit and its calculator.
 #include "mainwin/ui/editors/currency_edit.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mainwin/color_scheme.h"
 #include "mainwin/editor_rules.h"
 #include "mainwin/ui/editors/editor_support.h"
 
@@ -25,7 +27,18 @@ TCurrencyEdit::TCurrencyEdit(QWidget* parent) : TMyBtnEdit(parent) {
   setAlignment(Qt::AlignRight);
   setToolTip("Numeric Field - Enter Number Here");
   SetButtonHint("Click here to display a Calculator");
+  connect(&SchemeChanges(), &SchemeNotifier::Changed, this, [this] {
+    if (followsScheme_) TakeSchemeColors();
+  });
+  TakeSchemeColors();
   SetValue(0);
+}
+
+void TCurrencyEdit::TakeSchemeColors() {
+  positive_ = QColor::fromRgb(Scheme().Rgb(element::CurrencyPositive));
+  negative_ = QColor::fromRgb(Scheme().Rgb(element::CurrencyNegative));
+  background_ = QColor::fromRgb(Scheme().Rgb(element::CurrencyBg));
+  Recolor();
 }
 
 bool TCurrencyEdit::AcceptChar(QChar& c) { return NumberEditAccepts(c, Dec()); }
@@ -50,6 +63,7 @@ void TCurrencyEdit::CommitText() {
 
 void TCurrencyEdit::SetColors(const QColor& positive, const QColor& negative,
                               const QColor& background) {
+  followsScheme_ = false;
   positive_ = positive;
   negative_ = negative;
   background_ = background;
@@ -60,9 +74,20 @@ QColor TCurrencyEdit::ShownColor() const { return palette().color(QPalette::Text
 
 void TCurrencyEdit::Recolor() {
   QPalette p = palette();
-  p.setColor(QPalette::Text, value_ < 0 ? negative_ : positive_);
-  p.setColor(QPalette::Base, background_);
+  if (isReadOnly()) {
+    const QPalette system = QApplication::palette();
+    p.setColor(QPalette::Text, system.color(QPalette::Disabled, QPalette::Text));
+    p.setColor(QPalette::Base, system.color(QPalette::Active, QPalette::Base));
+  } else {
+    p.setColor(QPalette::Text, value_ < 0 ? negative_ : positive_);
+    p.setColor(QPalette::Base, background_);
+  }
   setPalette(p);
+}
+
+void TCurrencyEdit::changeEvent(QEvent* e) {
+  TMyBtnEdit::changeEvent(e);
+  if (e->type() == QEvent::ReadOnlyChange) Recolor();
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent* e) {

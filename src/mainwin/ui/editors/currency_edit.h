@@ -27,6 +27,8 @@ class TCurrencyEdit : public TMyBtnEdit {
   // beeps and keeps the old value; then the value is shown formatted.
   void CommitText();
 
+  // The scheme's currency colours (elements 21-23) until an owner sets its
+  // own; a read-only edit shows the system colours.
   void SetColors(const QColor& positive, const QColor& negative, const QColor& background);
   QColor BackgroundColor() const { return background_; }
   // The colour the text is shown in now.
@@ -36,9 +38,12 @@ class TCurrencyEdit : public TMyBtnEdit {
   bool AcceptChar(QChar& c) override;
   void ButtonClick() override;
   void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  void TakeSchemeColors();
   void Recolor();
+  bool followsScheme_ = true;
   double value_ = 0;
   QColor positive_ = Qt::blue;
   QColor negative_ = Qt::red;
