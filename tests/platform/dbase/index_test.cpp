@@ -756,7 +756,8 @@ TEST(ProductionIndex, CompanionFilesInAnyLetterCaseAreTheTablesOwn) {
   std::filesystem::rename(dir / "data.mdx", dir / "DATA.MDX");
   test::WriteFile(dir / "DATA.CPG", test::ReadFile(dir / "data.cpg"));
   std::filesystem::remove(dir / "data.cpg");
-  const std::vector<std::string> names = {"DATA.CPG", "DATA.DBF", "DATA.MDX", "Data.Dbt"};
+  // The key-change journal comes and goes with the index it describes.
+  const std::vector<std::string> names = {"DATA.CPG", "DATA.DBF", "DATA.MDX", "Data.Dbt", "data.mdj"};
   {
     Table t(dir.path(), "data.dbf");
     t.Open();
@@ -793,7 +794,7 @@ TEST(ProductionIndex, CompanionFilesInAnyLetterCaseAreTheTablesOwn) {
   }
   RenameTable(dir.path(), "data.dbf", "moved.dbf");
   DeleteTable(dir.path(), "copy.dbf");
-  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"moved.cpg", "moved.dbf", "moved.dbt", "moved.mdx"}));
+  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"moved.cpg", "moved.dbf", "moved.dbt", "moved.mdj", "moved.mdx"}));
   Table m(dir.path(), "moved.dbf");
   m.Open();
   ExpectEveryTagRight(m, "renamed");
