@@ -153,6 +153,15 @@ uint32_t MdxFile::ReadChangeCounter() const {
   return GetU32(b + 4);
 }
 
+uint32_t MdxFile::ReadChangeCounter(bool& marked) const {
+  uint8_t b[9];
+  marked = false;
+  if (!file_.ReadExact(kMagicOffset, b, sizeof b)) return counter_ + 1;
+  if (std::memcmp(b, kMagic, 4) != 0) return 0;
+  marked = b[kDirtyOffset - kMagicOffset] != 0;
+  return GetU32(b + 4);
+}
+
 std::optional<uint32_t> MdxFile::ReadDataStamp() const {
   uint8_t b[16];
   if (!file_.ReadExact(kMagicOffset, b, sizeof b) || std::memcmp(b, kMagic, 4) != 0) return std::nullopt;

@@ -90,6 +90,8 @@ class MdxFile {
   // The update-in-progress mark; set before the first block of an update
   // is written and cleared with the counter increment that ends it.
   bool ReadDirtyMark() const;
+  // Both in one read, without a lock (the mark false when unreadable).
+  uint32_t ReadChangeCounter(bool& marked) const;
   void BeginUpdate();
   // Increments the counter, clears the mark, records how many records the
   // data file held (a count that differs at the next open means records

@@ -430,8 +430,17 @@ void ProductionIndex::EnsureCurrent() {
     return;
   }
   if (pending_) return;  // locked for our own update: memory is the file
-  const bool moved = stale_ || file_.ReadChangeCounter() != counter_;
-  if (!moved && (active_index_ < 0 || tags_[size_t(active_index_)].loaded)) return;
+  bool marked = false;
+  const bool moved = stale_ || file_.ReadChangeCounter(marked) != counter_;
+  const bool need_tree = active_index_ >= 0 && !tags_[size_t(active_index_)].loaded;
+  if (!moved && !need_tree) {
+    if (!marked) return;
+    // Someone is in the middle of an update (answer from memory until it
+    // ends) or died in it, which nobody else will tell us: then nobody
+    // holds the lock, and the tags are rebuilt below.
+    if (!TryLock(file_.file(), kIndexLock, LockKind::Shared)) return;
+    Unlock(file_.file(), kIndexLock);
+  }
   {
     Lock lock(*this, LockKind::Shared);
     if (CatchUpLocked()) {

@@ -83,6 +83,11 @@ void MdxJournal::Close() {
 }
 
 bool MdxJournal::OpenFile(bool create) {
+  // Removed or replaced by someone else: follow the name.
+  if (file_.IsOpen() && !file_.SameFileAsPath()) {
+    file_.Close();
+    end_known_ = false;
+  }
   if (file_.IsOpen()) return true;
   if (path_.empty()) return false;
   try {
