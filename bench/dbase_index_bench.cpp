@@ -4,6 +4,7 @@
 // searches, and paging through the whole table 20 records at a time in tag
 // order (SQLite: LIMIT/OFFSET over the index).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -370,14 +371,15 @@ void EnsureTagCount(int n) {
   }
 }
 
-// Opening the table as a list window does: shared, the title tag active.
-// With count: then one letter count, which reads that tag's tree.
+// Opening the table shared (SQLite: opening the database and preparing a
+// statement, which reads the schema). With count: the title tag active and
+// one letter count, which reads that tag's tree.
 void BM_OpenTable_Dbase(benchmark::State& state) {
   EnsureTagCount(int(state.range(0)));
   const bool count = state.range(1) != 0;
   for (auto _ : state) {
     Table t(Dir(), "data.dbf");
-    t.SetActiveTag("TITLE");
+    if (count) t.SetActiveTag("TITLE");
     t.Open();
     if (count) {
       t.SetRangeStart({{2, "M"}});
@@ -422,25 +424,31 @@ long ResidentKiB() {
   return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Heap in use: resident size alone hides memory freed by earlier
+// benchmarks and taken again.
+long HeapKiB() { return long(::mallinfo2().uordblks / 1024); }
+
 void BM_ResidentWithTenTags_Dbase(benchmark::State& state) {
   EnsureTagCount(10);
   for (auto _ : state) {
-    long base = ResidentKiB();
+    long base = ResidentKiB(), heap = HeapKiB();
     Table t(Dir(), "data.dbf");
     t.SetActiveTag("TITLE");
     t.Open();
-    long opened = ResidentKiB();
+    long opened = ResidentKiB(), opened_heap = HeapKiB();
     benchmark::DoNotOptimize(t.RecordCount());
-    long counted = ResidentKiB();
+    long counted = ResidentKiB(), counted_heap = HeapKiB();
     t.GotoRecNo(1);
     t.Edit();
-    t.SetText(4, t.AsText(4));
     t.SetText(3, t.AsText(3) + " ");
     t.Post();
-    long written = ResidentKiB();
-    state.counters["open_KiB"] = double(opened - base);
-    state.counters["count_KiB"] = double(counted - base);
-    state.counters["all_trees_KiB"] = double(written - base);
+    long written = ResidentKiB(), written_heap = HeapKiB();
+    state.counters["rss_open_KiB"] = double(opened - base);
+    state.counters["rss_count_KiB"] = double(counted - base);
+    state.counters["rss_all_trees_KiB"] = double(written - base);
+    state.counters["heap_open_KiB"] = double(opened_heap - heap);
+    state.counters["heap_count_KiB"] = double(counted_heap - heap);
+    state.counters["heap_all_trees_KiB"] = double(written_heap - heap);
   }
 }
 
