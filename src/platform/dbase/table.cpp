@@ -35,7 +35,7 @@ constexpr auto kSyncInterval = std::chrono::seconds(1);
 constexpr int kHeaderLockTimeoutMs = 10000;
 constexpr int kReplacedRetries = 5;
 constexpr size_t kReadAheadBytes = 64 * 1024;
-constexpr size_t kBatchBytes = 4u << 20;
+constexpr size_t kBatchBytes = 1u << 20;
 
 [[noreturn]] void ThrowState(const std::string& what) { throw DatabaseError(ErrorReason::InvalidState, what); }
 }  // namespace

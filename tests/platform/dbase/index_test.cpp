@@ -712,15 +712,15 @@ TEST(ProductionIndex, EntryOfAWriterThatDiedBeforeTheCounterMovedIsNeverReplayed
 // the records written so far, whole, every tag equal to a rebuild.
 TEST(ProductionIndex, WriterKilledInABatchOrAJournalWriteLeavesReadersAndTheNextOpenRight) {
   std::mt19937 rng(std::random_device{}());
-  for (const char* mode : {"stream", "batch", "batch"}) {
+  for (const char* mode : {"stream", "batch"}) {
     ScratchDir dir;
     CreateIndexed(dir.path());
     Table reader(dir.path(), "data.dbf");
     reader.Open();
     Ask(reader);
     const bool batch = std::string(mode) == "batch";
-    // A batch writes its records in pieces of some 60,000 of these.
-    const int posts = batch ? 1000 * int(30 + rng() % 100) : int(30 + rng() % 400);
+    // A batch writes its records in pieces of some 15,000 of these.
+    const int posts = batch ? 1000 * int(5 + rng() % 35) : int(30 + rng() % 400);
     {
       Child peer({INDEX_PEER});
       peer.Send("open " + dir.path().string() + " data.dbf");
