@@ -100,11 +100,23 @@ fs::path BenchDir() {
 
 std::map<std::string, double> g_seconds;
 
-void DbaseAppend(bool exclusive) {
+// The record table's two tags: entry order, and entry order within marks.
+const char* const kEntryOrder = "STR(RECNO, 20, 4)";
+const char* const kMarkedEntryOrder = "MARK+STR(RECNO, 20, 4)";
+
+void DbaseAppend(bool exclusive, bool batch = false) {
   Table::Create(BenchDir(), "data.dbf", Fields(), true);
+  if (batch) {
+    Table t(BenchDir(), "data.dbf");
+    t.SetExclusive(true);
+    t.Open();
+    t.AddTag("IDX0", kEntryOrder, 16);
+    t.AddTag("IDX1", kMarkedEntryOrder, 16);
+  }
   Table t(BenchDir(), "data.dbf");
   t.SetExclusive(exclusive);
   t.Open();
+  if (batch) t.BeginBatch();
   const auto& all = AllValues();
   for (int i = 0; i < kRecords; ++i) {
     const Values& v = all[size_t(i)];
@@ -117,6 +129,7 @@ void DbaseAppend(bool exclusive) {
     t.SetText(kMemo2, v.memo2);
     t.Post();
   }
+  if (batch) t.EndBatch();
   t.Close();
 }
 
@@ -149,7 +162,7 @@ void Check(int rc, sqlite3* db) {
 // with synchronous=NORMAL: like a post of the engine, each record is then
 // with the operating system when the insert returns and survives the death
 // of the process, and the log is flushed to the disk only now and then.
-void SqliteAppend(bool one_transaction) {
+void SqliteAppend(bool one_transaction, bool indexes = false) {
   fs::path p = BenchDir() / "data.sqlite";
   for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(BenchDir() / (std::string("data.sqlite") + suffix));
   sqlite3* db = nullptr;
@@ -162,6 +175,10 @@ void SqliteAppend(bool one_transaction) {
   for (int k = 0; k < 12; ++k) create += ", t" + std::to_string(k) + " TEXT";
   create += ", date TEXT, descr TEXT, notes TEXT, logo BLOB, picture BLOB)";
   Check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), db);
+  if (indexes) {
+    Check(sqlite3_exec(db, "CREATE INDEX idx0 ON data (recno)", nullptr, nullptr, nullptr), db);
+    Check(sqlite3_exec(db, "CREATE INDEX idx1 ON data (mark, recno)", nullptr, nullptr, nullptr), db);
+  }
   if (one_transaction) Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
   sqlite3_stmt* st = nullptr;
   std::string ins = "INSERT INTO data VALUES (?";
@@ -240,6 +257,14 @@ void BM_SqliteAppend(benchmark::State& s) { Timed(s, "sqlite append", [] { Sqlit
 void BM_SqliteAppendCommitEach(benchmark::State& s) {
   Timed(s, "sqlite append (commit each)", [] { SqliteAppend(false); });
 }
+// Bulk work (import, restore): the batch path with the record table's two
+// tags, against inserts in one transaction with the same two indexes.
+void BM_DbaseBatchAppendTwoTags(benchmark::State& s) {
+  Timed(s, "dbase batch append, two tags", [] { DbaseAppend(false, true); });
+}
+void BM_SqliteAppendTwoIndexes(benchmark::State& s) {
+  Timed(s, "sqlite append, two indexes", [] { SqliteAppend(true, true); });
+}
 void BM_SqliteReadAll(benchmark::State& s) { Timed(s, "sqlite read", [] { benchmark::DoNotOptimize(SqliteRead()); }); }
 
 // Each read reads what the append before it wrote.
@@ -250,6 +275,8 @@ BENCHMARK(BM_DbaseAppendShared)->Iterations(1)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_DbaseReadShared)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbaseAppendExclusive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DbaseReadExclusive)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteAppendTwoIndexes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DbaseBatchAppendTwoTags)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -273,6 +300,8 @@ int main(int argc, char** argv) {
       std::printf("  append against sqlite committing each record (WAL, synchronous=NORMAL) %.3f s: dbase/sqlite %.2f\n",
                   each, a / each);
   }
+  std::printf("with the record table's two tags / indexes:\n");
+  ratio("batch", g_seconds["dbase batch append, two tags"], g_seconds["sqlite append, two indexes"]);
   std::error_code ec;
   fs::remove_all(BenchDir(), ec);
   return 0;

@@ -4,6 +4,7 @@
 // searches, and paging through the whole table 20 records at a time in tag
 // order (SQLite: LIMIT/OFFSET over the index).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -163,6 +164,38 @@ void BM_BuildTag_Sqlite(benchmark::State& state) {
   }
 }
 
+// A new two-field sort: category, then title (SQLite: an index on the two
+// expressions).
+const char* kTwoFieldExpr = "UPPER(SUBSTR(CAT1, 1, 49))+UPPER(SUBSTR(TITLE, 1, 50))";
+const char* kTwoFieldSql = "upper(substr(t2, 1, 49)), upper(substr(t0, 1, 50))";
+
+void BM_BuildTwoFieldTag_Dbase(benchmark::State& state) {
+  EnsureIndexes();
+  Table t(Dir(), "data.dbf");
+  t.SetExclusive(true);
+  t.Open();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (t.TagCount() > 1) t.DeleteTag("SORT2");
+    state.ResumeTiming();
+    t.AddTag("SORT2", kTwoFieldExpr, 16);
+  }
+  t.DeleteTag("SORT2");
+}
+
+void BM_BuildTwoFieldTag_Sqlite(benchmark::State& state) {
+  Setup();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(sqlite3_exec(g_db, "DROP INDEX IF EXISTS sort2", nullptr, nullptr, nullptr), g_db);
+    state.ResumeTiming();
+    Check(sqlite3_exec(g_db, (std::string("CREATE INDEX sort2 ON data (") + kTwoFieldSql + ")").c_str(), nullptr,
+                       nullptr, nullptr),
+          g_db);
+  }
+  Check(sqlite3_exec(g_db, "DROP INDEX IF EXISTS sort2", nullptr, nullptr, nullptr), g_db);
+}
+
 // ---------------------------------------------------------------- 26 counts
 
 std::pair<std::string, std::string> LetterBounds(char letter) {
@@ -311,12 +344,120 @@ void BM_PageThroughTable_Sqlite(benchmark::State& state) {
   state.counters["bytes"] = double(bytes);
 }
 
+// ---------------------------------------------------------------- more tags
+
+// Every sort a user ever chose stays a tag of the table: the tags beyond the
+// title's, added in this order (SQLite: an index on each expression).
+const char* kMoreTags[][2] = {
+    {"ADDR", "UPPER(SUBSTR(ADDRESS, 1, 99))"}, {"CAT", "UPPER(SUBSTR(CAT1, 1, 99))"},
+    {"ENTRY", "STR(RECNO, 20, 4)"},            {"MARKED", "MARK+STR(RECNO, 20, 4)"},
+    {"CAT2", "UPPER(SUBSTR(CAT2, 1, 99))"},    {"KEYW", "UPPER(SUBSTR(KEYWORDS, 1, 99))"},
+    {"EMAIL", "UPPER(SUBSTR(EMAIL, 1, 99))"},  {"TYPE", "UPPER(SUBSTR(TYPE, 1, 99))"},
+    {"DATE", "DTOS(DATE)"}};
+const char* kMoreSql[] = {"upper(substr(t1, 1, 99))", "upper(substr(t2, 1, 99))", "recno", "mark, recno",
+                          "upper(substr(t3, 1, 99))", "upper(substr(t4, 1, 99))", "upper(substr(t5, 1, 99))",
+                          "upper(substr(t6, 1, 99))", "date"};
+
+void EnsureTagCount(int n) {
+  EnsureIndexes();
+  Table t(Dir(), "data.dbf");
+  t.SetExclusive(true);
+  t.Open();
+  for (int i = t.TagCount(); i < n; ++i) {
+    t.AddTag(kMoreTags[i - 1][0], kMoreTags[i - 1][1], 16);
+    Check(sqlite3_exec(g_db, ("CREATE INDEX IF NOT EXISTS more" + std::to_string(i) + " ON data (" + kMoreSql[i - 1] + ")").c_str(),
+                       nullptr, nullptr, nullptr),
+          g_db);
+  }
+}
+
+// Opening the table shared (SQLite: opening the database and preparing a
+// statement, which reads the schema). With count: the title tag active and
+// one letter count, which reads that tag's tree.
+void BM_OpenTable_Dbase(benchmark::State& state) {
+  EnsureTagCount(int(state.range(0)));
+  const bool count = state.range(1) != 0;
+  for (auto _ : state) {
+    Table t(Dir(), "data.dbf");
+    if (count) t.SetActiveTag("TITLE");
+    t.Open();
+    if (count) {
+      t.SetRangeStart({{2, "M"}});
+      t.SetRangeEnd({{2, "M\xFF"}});
+      t.ApplyRange();
+      benchmark::DoNotOptimize(t.RecordCount());
+    }
+  }
+  state.counters["tags"] = double(state.range(0));
+}
+
+void BM_OpenTable_Sqlite(benchmark::State& state) {
+  EnsureTagCount(int(state.range(0)));
+  const bool count = state.range(1) != 0;
+  for (auto _ : state) {
+    sqlite3* db = nullptr;
+    Check(sqlite3_open((Dir() / "data.sqlite").c_str(), &db), db);
+    sqlite3_stmt* st = nullptr;
+    // Preparing reads the schema, as opening reads the tag table.
+    Check(sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM data WHERE ") + kSqlExpr + " BETWEEN 'M' AND 'M\xFF'").c_str(),
+                             -1, &st, nullptr),
+          db);
+    if (count) {
+      Check(sqlite3_step(st), db);
+      benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  state.counters["tags"] = double(state.range(0));
+}
+
+// Resident size of a process holding the table with ten tags open: at
+// open, after a count (its tag's tree read), and after a write (every tree
+// read, which is what every open cost before trees were read when used).
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Heap in use: resident size alone hides memory freed by earlier
+// benchmarks and taken again.
+long HeapKiB() { return long(::mallinfo2().uordblks / 1024); }
+
+void BM_ResidentWithTenTags_Dbase(benchmark::State& state) {
+  EnsureTagCount(10);
+  for (auto _ : state) {
+    long base = ResidentKiB(), heap = HeapKiB();
+    Table t(Dir(), "data.dbf");
+    t.SetActiveTag("TITLE");
+    t.Open();
+    long opened = ResidentKiB(), opened_heap = HeapKiB();
+    benchmark::DoNotOptimize(t.RecordCount());
+    long counted = ResidentKiB(), counted_heap = HeapKiB();
+    t.GotoRecNo(1);
+    t.Edit();
+    t.SetText(3, t.AsText(3) + " ");
+    t.Post();
+    long written = ResidentKiB(), written_heap = HeapKiB();
+    state.counters["rss_open_KiB"] = double(opened - base);
+    state.counters["rss_count_KiB"] = double(counted - base);
+    state.counters["rss_all_trees_KiB"] = double(written - base);
+    state.counters["heap_open_KiB"] = double(opened_heap - heap);
+    state.counters["heap_count_KiB"] = double(counted_heap - heap);
+    state.counters["heap_all_trees_KiB"] = double(written_heap - heap);
+  }
+}
+
 // ---------------------------------------------------------------- another user
 
 // One letter count in a second user's cursor right after the first user
 // changed a title (SQLite: a second connection, after the first's UPDATE).
 void BM_CountAfterOtherUsersEdit_Dbase(benchmark::State& state) {
-  EnsureIndexes();
+  EnsureTagCount(int(state.range(0)));
   Table writer(Dir(), "data.dbf"), reader(Dir(), "data.dbf");
   writer.Open();
   reader.SetActiveTag("TITLE");
@@ -338,7 +479,7 @@ void BM_CountAfterOtherUsersEdit_Dbase(benchmark::State& state) {
 }
 
 void BM_CountAfterOtherUsersEdit_Sqlite(benchmark::State& state) {
-  EnsureIndexes();
+  EnsureTagCount(int(state.range(0)));
   sqlite3* other = nullptr;
   Check(sqlite3_open((Dir() / "data.sqlite").c_str(), &other), other);
   sqlite3_stmt* upd = nullptr;
@@ -374,8 +515,16 @@ BENCHMARK(BM_ExactSeeks_Dbase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExactSeeks_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageThroughTable_Dbase)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PageThroughTable_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CountAfterOtherUsersEdit_Dbase)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_CountAfterOtherUsersEdit_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BuildTwoFieldTag_Dbase)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildTwoFieldTag_Sqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Tags accumulate from here on: 1, then 4, then 10.
+BENCHMARK(BM_OpenTable_Dbase)->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenTable_Sqlite)->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CountAfterOtherUsersEdit_Dbase)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CountAfterOtherUsersEdit_Sqlite)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenTable_Dbase)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenTable_Sqlite)->Args({10, 0})->Args({10, 1})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ResidentWithTenTags_Dbase)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 
 namespace quillary::dbase {
 
-inline constexpr std::string_view kCompanionExtensions[] = {".dbt", ".mdx", ".cpg"};
+inline constexpr std::string_view kCompanionExtensions[] = {".dbt", ".mdx", ".cpg", ".mdj"};
 
 // The base name of a data file ("DATA" of "DATA.DBF").
 std::string TableBase(const std::filesystem::path& dbf);

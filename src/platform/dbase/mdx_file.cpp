@@ -153,6 +153,15 @@ uint32_t MdxFile::ReadChangeCounter() const {
   return GetU32(b + 4);
 }
 
+uint32_t MdxFile::ReadChangeCounter(bool& marked) const {
+  uint8_t b[9];
+  marked = false;
+  if (!file_.ReadExact(kMagicOffset, b, sizeof b)) return counter_ + 1;
+  if (std::memcmp(b, kMagic, 4) != 0) return 0;
+  marked = b[kDirtyOffset - kMagicOffset] != 0;
+  return GetU32(b + 4);
+}
+
 std::optional<uint32_t> MdxFile::ReadDataStamp() const {
   uint8_t b[16];
   if (!file_.ReadExact(kMagicOffset, b, sizeof b) || std::memcmp(b, kMagic, 4) != 0) return std::nullopt;
@@ -363,6 +372,45 @@ void MdxFile::WriteBlock(uint32_t page, const uint8_t* data) {
 MdxNode MdxFile::ReadNode(const MdxTag& tag, uint32_t page) const {
   uint8_t b[kMdxBlockSize];
   ReadBlock(page, b);
+  return DecodeNode(tag, page, b);
+}
+
+std::vector<MdxNode> MdxFile::ReadNodes(const MdxTag& tag, const std::vector<uint32_t>& pages) const {
+  std::vector<MdxNode> out(pages.size());
+  if (!snapshot_.empty()) {
+    for (size_t i = 0; i < pages.size(); ++i) out[i] = ReadNode(tag, pages[i]);
+    return out;
+  }
+  std::vector<size_t> order(pages.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pages[a] < pages[b]; });
+  // A gap this small costs less to read through than a second read.
+  constexpr uint32_t kGapPages = 16 * kMdxBlockPages;
+  constexpr uint32_t kMaxRunPages = (8u << 20) / kMdxPageSize;
+  std::vector<uint8_t> run;
+  for (size_t i = 0; i < order.size();) {
+    const uint32_t first = pages[order[i]];
+    if (first < kFirstBlockPage || uint64_t(first) + kMdxBlockPages > pages_)
+      Damaged(file_.path(), "block " + std::to_string(first) + " lies outside the file");
+    size_t j = i + 1;
+    while (j < order.size() && pages[order[j]] - pages[order[j - 1]] <= kGapPages &&
+           pages[order[j]] - first < kMaxRunPages && uint64_t(pages[order[j]]) + kMdxBlockPages <= pages_)
+      ++j;
+    const uint32_t last = pages[order[j - 1]];
+    const size_t bytes = size_t(last - first) * kMdxPageSize + kMdxBlockSize;
+    run.resize(bytes);
+    if (!file_.ReadExact(uint64_t(first) * kMdxPageSize, run.data(), bytes))
+      Damaged(file_.path(), "block " + std::to_string(last) + " cannot be read");
+    for (size_t k = i; k < j; ++k) {
+      const uint32_t page = pages[order[k]];
+      out[order[k]] = DecodeNode(tag, page, run.data() + size_t(page - first) * kMdxPageSize);
+    }
+    i = j;
+  }
+  return out;
+}
+
+MdxNode MdxFile::DecodeNode(const MdxTag& tag, uint32_t page, const uint8_t* b) const {
   uint32_t count = GetU32(b);
   if (count > uint32_t(tag.max_keys) || 8 + count * uint32_t(tag.item_length) + 4 > uint32_t(kMdxBlockSize))
     Damaged(file_.path(), "block " + std::to_string(page) + " of tag " + tag.name + " holds too many keys");

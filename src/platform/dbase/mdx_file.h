@@ -90,6 +90,8 @@ class MdxFile {
   // The update-in-progress mark; set before the first block of an update
   // is written and cleared with the counter increment that ends it.
   bool ReadDirtyMark() const;
+  // Both in one read, without a lock (the mark false when unreadable).
+  uint32_t ReadChangeCounter(bool& marked) const;
   void BeginUpdate();
   // Increments the counter, clears the mark, records how many records the
   // data file held (a count that differs at the next open means records
@@ -109,10 +111,14 @@ class MdxFile {
   uint32_t AllocateBlock();
   void FreeBlock(uint32_t page);
   MdxNode ReadNode(const MdxTag& tag, uint32_t page) const;
+  // Many nodes at once (a level of a tree): neighbouring blocks are read in
+  // one piece, gaps of a few blocks included. Same order as `pages`.
+  std::vector<MdxNode> ReadNodes(const MdxTag& tag, const std::vector<uint32_t>& pages) const;
   void WriteNode(const MdxTag& tag, uint32_t page, const MdxNode& node);
   // Many nodes at once, consecutive blocks in one write each.
   void WriteNodes(const MdxTag& tag, std::vector<std::pair<uint32_t, MdxNode>>& nodes);
   uint32_t PageCount() const { return pages_; }
+  void Sync() { file_.SyncData(); }
   // Drops every tag, block and the free chain (before all tags are
   // rebuilt: nothing of a possibly damaged tree is trusted).
   void Clear();
@@ -122,6 +128,7 @@ class MdxFile {
   void WriteHeader();
   void WriteTagTable();
   void ReadBlock(uint32_t page, uint8_t* out) const;
+  MdxNode DecodeNode(const MdxTag& tag, uint32_t page, const uint8_t* b) const;
   void WriteBlock(uint32_t page, const uint8_t* data);
 
   File file_;

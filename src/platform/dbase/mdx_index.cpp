@@ -162,33 +162,46 @@ std::string Printable(char key_type, std::string_view key) {
 
 }  // namespace
 
+// One lock per index object at a time: a second one on the same open file
+// would convert or drop the first.
 class ProductionIndex::Lock {
  public:
-  Lock(const MdxFile& f, LockKind kind) : f_(f) {
-    if (!LockWithTimeout(f_.file(), kIndexLock, kind, kLockWaitMs))
-      throw DatabaseError(ErrorReason::InUse, "Index file " + f_.path().filename().string() + " is locked by another user");
+  Lock(ProductionIndex& ix, LockKind kind) : ix_(ix) {
+    if (!LockWithTimeout(ix_.file_.file(), kIndexLock, kind, kLockWaitMs))
+      throw DatabaseError(ErrorReason::InUse, "Index file " + ix_.file_.path().filename().string() + " is locked by another user");
     held_ = true;
+    ++ix_.locks_held_;
   }
   ~Lock() { Release(); }
   void Release() {
     if (!held_) return;
     held_ = false;
+    --ix_.locks_held_;
     try {
-      Unlock(f_.file(), kIndexLock);
+      Unlock(ix_.file_.file(), kIndexLock);
     } catch (...) {
       // The lock is dropped with the descriptor at close at the latest.
     }
   }
 
  private:
-  const MdxFile& f_;
+  ProductionIndex& ix_;
   bool held_ = false;
+};
+
+struct ProductionIndex::Batch {
+  std::unique_ptr<Lock> lock;
+  std::vector<KeyBatch> adds;  // per tag: inserted records not yet in the tree
 };
 
 ProductionIndex::ProductionIndex(IndexedTable& table, std::filesystem::path path, bool read_only)
     : table_(table), path_(std::move(path)), read_only_(read_only) {}
 
-ProductionIndex::~ProductionIndex() = default;
+ProductionIndex::~ProductionIndex() {
+  // An unfinished batch leaves its mark: the next user rebuilds.
+  batch_.reset();
+  pending_.reset();
+}
 
 void ProductionIndex::CreateFile(const std::filesystem::path& path, const std::string& dbf_base) {
   MdxFile f;
@@ -197,7 +210,8 @@ void ProductionIndex::CreateFile(const std::filesystem::path& path, const std::s
 
 void ProductionIndex::Open() {
   file_.Open(path_, read_only_);
-  Lock lock(file_, read_only_ ? LockKind::Shared : LockKind::Exclusive);
+  journal_.Bind(path_, file_.file(), read_only_);
+  Lock lock(*this, read_only_ ? LockKind::Shared : LockKind::Exclusive);
   auto stamp = file_.ReadDataStamp();
   bool behind_our_back = stamp && *stamp != table_.RecordsOnDisk();
   bool loaded = LoadLocked();
@@ -221,7 +235,78 @@ bool ProductionIndex::LoadLocked() {
     return false;
   }
   LoadAll();
-  return !stale_;
+  return true;
+}
+
+bool ProductionIndex::CatchUpLocked() {
+  if (file_.ReadDirtyMark()) {
+    file_.Reload();
+    stale_ = true;
+    return false;
+  }
+  const uint32_t now = file_.ReadChangeCounter();
+  if (!stale_ && now == counter_) return true;
+  if (!stale_ && ApplyJournalLocked(now)) return true;
+  LoadAll();
+  return true;
+}
+
+bool ProductionIndex::ApplyJournalLocked(uint32_t to) {
+  std::optional<std::vector<JournalOp>> ops = journal_.Since(counter_, to);
+  if (!ops) return false;
+  file_.Reload();
+  if (file_.Tags().size() != tags_.size() || file_.ChangeCounter() != to) return false;
+  for (const JournalOp& op : *ops)
+    if (op.tag >= tags_.size() || (op.insert && int(op.key.size()) != file_.Tags()[op.tag].key_length)) return false;
+  for (const JournalOp& op : *ops) {
+    Tag& t = tags_[op.tag];
+    if (!t.loaded) continue;  // read from the file when first needed
+    if (op.insert) t.tree.ApplyInsert(op.key, op.recno);
+    else t.tree.ApplyErase(op.recno);
+  }
+  counter_ = to;
+  return true;
+}
+
+bool ProductionIndex::LoadTreeLocked(size_t i) {
+  Tag& t = tags_[i];
+  bool ok = t.tree.Load(file_, file_.Tags()[i], table_.RecordsOnDisk());
+  t.loaded = true;
+  return ok || !repair_;
+}
+
+bool ProductionIndex::LoadTreesForWriteLocked() {
+  bool ok = true;
+  for (size_t i = 0; i < tags_.size(); ++i)
+    if (!tags_[i].loaded || tags_[i].tree.Detached()) ok = LoadTreeLocked(i) && ok;
+  return ok;
+}
+
+void ProductionIndex::LockForWrite(std::unique_ptr<Lock>& lock) {
+  lock = std::make_unique<Lock>(*this, LockKind::Exclusive);
+  // A writer reads the trees whole: the journal would leave them detached
+  // from the file's blocks, which it is about to write.
+  if (stale_ || file_.ReadChangeCounter() != counter_) {
+    if (!LoadLocked()) RebuildAllLocked();
+    Resolve();
+  }
+  if (!LoadTreesForWriteLocked()) {
+    RebuildAllLocked();
+    Resolve();
+  }
+  ops_.clear();
+  journal_usable_ = true;
+}
+
+void ProductionIndex::Journal(uint8_t tag, bool insert, RecNo recno, std::string_view key) {
+  if (batch_ || !journal_usable_) return;
+  ops_.push_back(JournalOp{tag, insert, recno, std::string(key)});
+}
+
+int ProductionIndex::LoadedTagCount() const {
+  int n = 0;
+  for (const Tag& t : tags_) n += t.loaded ? 1 : 0;
+  return n;
 }
 
 KeyExpression ProductionIndex::CompileFor(const std::string& expression) const {
@@ -235,13 +320,6 @@ KeyExpression ProductionIndex::CompileFor(const std::string& expression) const {
 void ProductionIndex::LoadAll() {
   file_.Reload();
   std::vector<Tag> tags;
-  bool consistent = true;
-  RecNo records = table_.RecordsOnDisk();
-  file_.TakeSnapshot();
-  struct Drop {
-    MdxFile& f;
-    ~Drop() { f.DropSnapshot(); }
-  } drop{file_};
   for (const MdxTag& t : file_.Tags()) {
     KeyExpression expr = [&] {
       try {
@@ -252,13 +330,11 @@ void ProductionIndex::LoadAll() {
     }();
     if (expr.Type() != t.key_type || expr.KeyLength() != t.key_length)
       throw DatabaseError(ErrorReason::Damaged, "Index tag " + t.name + " has keys of another size than its expression");
-    Tag tag{std::move(expr), TagTree()};
-    if (!tag.tree.Load(file_, t, records)) consistent = false;
-    tags.push_back(std::move(tag));
+    tags.push_back(Tag{std::move(expr), TagTree(), false});
   }
   tags_ = std::move(tags);
   counter_ = file_.ChangeCounter();
-  stale_ = !consistent;
+  stale_ = false;
 }
 
 KeyBatch ProductionIndex::EvaluateAll(const KeyExpression& expr) {
@@ -285,13 +361,15 @@ void ProductionIndex::RebuildAllLocked() {
   std::vector<Def> defs;
   for (const MdxTag& t : file_.Tags()) defs.push_back({t.name, t.expression, t.Options()});
   stale_ = true;
+  // Before the counter moves: no journal entry may describe this update.
+  journal_.Reset(file_.ChangeCounter() + 1);
   file_.BeginUpdate();
   file_.Clear();
   tags_.clear();
   for (const Def& d : defs) {
     KeyExpression expr = CompileFor(d.expression);
     MdxTag& t = file_.AddTag(d.name, d.expression, expr.Type(), expr.KeyLength(), d.options);
-    Tag tag{std::move(expr), TagTree()};
+    Tag tag{std::move(expr), TagTree(), true};
     tag.tree.Build(file_, t, EvaluateAll(tag.expr));
     tags_.push_back(std::move(tag));
   }
@@ -301,20 +379,18 @@ void ProductionIndex::RebuildAllLocked() {
 }
 
 void ProductionIndex::OnBeforeWrite() {
-  if (read_only_) return;
+  if (read_only_ || batch_) return;
   pending_.reset();
-  auto lock = std::make_unique<Lock>(file_, LockKind::Exclusive);
-  if (stale_ || file_.ReadChangeCounter() != counter_) {
-    if (!LoadLocked()) RebuildAllLocked();
-    Resolve();
-  }
+  std::unique_ptr<Lock> lock;
+  LockForWrite(lock);
   file_.BeginUpdate();
   pending_ = std::move(lock);
 }
 
 void ProductionIndex::OnWriteAborted() {
-  if (!pending_) return;
+  if (!pending_ || batch_) return;
   std::unique_ptr<Lock> lock = std::move(pending_);
+  journal_.Append(file_.ChangeCounter(), {});
   file_.EndUpdate(table_.RecordsOnDisk());
   counter_ = file_.ChangeCounter();
 }
@@ -322,39 +398,126 @@ void ProductionIndex::OnWriteAborted() {
 template <class F>
 void ProductionIndex::Write(F&& apply) {
   if (read_only_) throw DatabaseError(ErrorReason::InvalidState, "Index file " + path_.filename().string() + " is read-only");
+  if (batch_) {
+    // Locked, marked and current since BeginBatch; the file follows at
+    // EndBatch.
+    apply();
+    return;
+  }
   // Either the lock taken before the data write, already current and
   // marked, or a fresh one.
   std::unique_ptr<Lock> lock = std::move(pending_);
-  if (!lock) {
-    lock = std::make_unique<Lock>(file_, LockKind::Exclusive);
-    if (stale_ || file_.ReadChangeCounter() != counter_) {
-      if (!LoadLocked()) RebuildAllLocked();
-      Resolve();
-    }
-  }
+  if (!lock) LockForWrite(lock);
   // Should anything below fail, the mark stays set and the next user
   // rebuilds; our own memory is not trusted either.
   stale_ = true;
   file_.BeginUpdate();
   apply();
+  // The journal entry is whole before the counter moves, so a reader that
+  // sees the new counter finds it; one killed before leaves the mark, and
+  // the rebuild that follows empties the journal.
+  if (journal_usable_) journal_.Append(file_.ChangeCounter(), ops_);
+  else journal_.Reset(file_.ChangeCounter() + 1);
+  ops_.clear();
   file_.EndUpdate(table_.RecordsOnDisk());
   counter_ = file_.ChangeCounter();
   stale_ = false;
 }
 
 void ProductionIndex::EnsureCurrent() {
-  if (!stale_ && file_.ReadChangeCounter() == counter_) return;
+  if (batch_) {
+    MergeAdds();
+    return;
+  }
+  if (pending_) return;  // locked for our own update: memory is the file
+  bool marked = false;
+  const bool moved = stale_ || file_.ReadChangeCounter(marked) != counter_;
+  const bool need_tree = active_index_ >= 0 && !tags_[size_t(active_index_)].loaded;
+  if (!moved && !need_tree) {
+    if (!marked) return;
+    // Someone is in the middle of an update (answer from memory until it
+    // ends) or died in it, which nobody else will tell us: then nobody
+    // holds the lock, and the tags are rebuilt below.
+    if (!TryLock(file_.file(), kIndexLock, LockKind::Shared)) return;
+    Unlock(file_.file(), kIndexLock);
+  }
   {
-    Lock lock(file_, LockKind::Shared);
-    if (LoadLocked()) {
+    Lock lock(*this, LockKind::Shared);
+    if (CatchUpLocked()) {
       Resolve();
-      return;
+      if (active_index_ < 0 || tags_[size_t(active_index_)].loaded || LoadTreeLocked(size_t(active_index_))) return;
     }
   }
   if (read_only_) throw DatabaseError(ErrorReason::Damaged, "Index file " + path_.filename().string() + " is inconsistent");
-  Lock lock(file_, LockKind::Exclusive);
-  if (!LoadLocked()) RebuildAllLocked();
+  Lock lock(*this, LockKind::Exclusive);
+  if (LoadLocked()) {
+    Resolve();
+    if (active_index_ < 0 || LoadTreeLocked(size_t(active_index_))) return;
+  }
+  RebuildAllLocked();
   Resolve();
+}
+
+// ---------------------------------------------------------------- batches
+
+void ProductionIndex::BeginBatch() {
+  if (read_only_) throw DatabaseError(ErrorReason::InvalidState, "Index file " + path_.filename().string() + " is read-only");
+  if (batch_) return;
+  pending_.reset();
+  auto b = std::make_unique<Batch>();
+  LockForWrite(b->lock);
+  file_.BeginUpdate();
+  b->adds.resize(tags_.size());
+  batch_ = std::move(b);
+}
+
+void ProductionIndex::MergeAdds() {
+  if (!batch_) return;
+  for (size_t i = 0; i < tags_.size() && i < batch_->adds.size(); ++i) {
+    KeyBatch& add = batch_->adds[i];
+    if (add.recnos.empty()) continue;
+    TagTree& tree = tags_[i].tree;
+    const size_t kl = size_t(tree.KeyLength());
+    if (add.recnos.size() * 4 >= tree.Size()) {
+      // Many keys: one sort of old and new together, written in order.
+      std::vector<bool> fresh;
+      for (RecNo r : add.recnos) {
+        if (r >= fresh.size()) fresh.resize(std::max<size_t>(r + 1, fresh.size() * 2));
+        fresh[r] = true;
+      }
+      KeyBatch all;
+      all.keys.reserve((tree.Size() + add.recnos.size()) * kl);
+      all.recnos.reserve(tree.Size() + add.recnos.size());
+      tree.ForEach([&](std::string_view key, RecNo r) {
+        if (r < fresh.size() && fresh[r]) return;
+        all.Add(key, r, kl);
+      });
+      all.keys += add.keys;
+      all.recnos.insert(all.recnos.end(), add.recnos.begin(), add.recnos.end());
+      tree.Build(file_, file_.TagRef(int(i)), all);
+    } else {
+      for (size_t k = 0; k < add.recnos.size(); ++k) tree.Insert(file_, add.keys.substr(k * kl, kl), add.recnos[k]);
+    }
+    add = KeyBatch();
+  }
+}
+
+void ProductionIndex::EndBatch() {
+  if (!batch_) return;
+  try {
+    MergeAdds();
+    for (size_t i = 0; i < tags_.size(); ++i) tags_[i].tree.Flush(file_, file_.TagRef(int(i)));
+    // Readers read the trees after bulk work rather than replay it.
+    journal_.Reset(file_.ChangeCounter() + 1);
+    file_.Sync();
+    file_.EndUpdate(table_.RecordsOnDisk());
+    counter_ = file_.ChangeCounter();
+  } catch (...) {
+    stale_ = true;
+    batch_.reset();
+    throw;
+  }
+  batch_.reset();
 }
 
 // ---------------------------------------------------------------- tags
@@ -370,9 +533,11 @@ int ProductionIndex::FindTag(const std::string& name) const { return file_.FindT
 
 void ProductionIndex::AddTag(const std::string& name, const std::string& expression, int options) {
   KeyExpression expr = CompileFor(expression);
+  if (batch_) throw DatabaseError(ErrorReason::InvalidState, "Index tags cannot change during bulk work");
   Write([&] {
+    journal_usable_ = false;
     MdxTag& t = file_.AddTag(name, expression, expr.Type(), expr.KeyLength(), options);
-    Tag tag{std::move(expr), TagTree()};
+    Tag tag{std::move(expr), TagTree(), true};
     tag.tree.Build(file_, t, EvaluateAll(tag.expr));
     tags_.push_back(std::move(tag));
   });
@@ -382,7 +547,9 @@ void ProductionIndex::AddTag(const std::string& name, const std::string& express
 void ProductionIndex::DeleteTag(const std::string& name) {
   EnsureCurrent();
   if (file_.FindTag(name) < 0) throw DatabaseError(ErrorReason::NotFound, "No index tag named " + name);
+  if (batch_) throw DatabaseError(ErrorReason::InvalidState, "Index tags cannot change during bulk work");
   Write([&] {
+    journal_usable_ = false;
     int i = file_.FindTag(name);
     if (i < 0) throw DatabaseError(ErrorReason::NotFound, "No index tag named " + name);
     file_.RemoveTag(i);
@@ -393,7 +560,8 @@ void ProductionIndex::DeleteTag(const std::string& name) {
 
 void ProductionIndex::RebuildAll() {
   if (read_only_) throw DatabaseError(ErrorReason::InvalidState, "Index file " + path_.filename().string() + " is read-only");
-  Lock lock(file_, LockKind::Exclusive);
+  if (batch_) throw DatabaseError(ErrorReason::InvalidState, "Index tags cannot be rebuilt during bulk work");
+  Lock lock(*this, LockKind::Exclusive);
   file_.Reload();
   RebuildAllLocked();
   Resolve();
@@ -401,7 +569,7 @@ void ProductionIndex::RebuildAll() {
 
 std::vector<std::string> ProductionIndex::Check() {
   std::vector<std::string> problems = notes_;
-  Lock lock(file_, LockKind::Shared);
+  Lock lock(*this, LockKind::Shared);
   file_.Reload();
   if (file_.ReadDirtyMark()) problems.push_back("the index was left in the middle of an update");
   RecNo records = table_.RecordsOnDisk();
@@ -482,6 +650,8 @@ std::string ProductionIndex::KeyOfValues(const KeyValues& values) const {
 }
 
 void ProductionIndex::SetRange(std::optional<std::string> from, std::optional<std::string> to) {
+  if (active_index_ < 0) throw DatabaseError(ErrorReason::InvalidState, "A range needs an active index tag");
+  EnsureCurrent();
   if (active_index_ < 0) throw DatabaseError(ErrorReason::InvalidState, "A range needs an active index tag");
   const TagTree& tree = ActiveTree();
   size_t kl = size_t(tree.KeyLength());
@@ -619,35 +789,61 @@ std::optional<uint64_t> ProductionIndex::Count() {
 // ---------------------------------------------------------------- ChangeObserver
 
 void ProductionIndex::OnInsert(RecNo recno, RecordBytes record) {
-  Write([&] {
+  const bool live = !record.empty() && record[0] != kDeleted;
+  if (batch_ && live) {
+    // Gathered; merged in key order at the end (or before a query).
+    std::string scratch;
     for (size_t i = 0; i < tags_.size(); ++i) {
-      if (record.empty() || record[0] == kDeleted) tags_[i].tree.Erase(file_, recno);
-      else tags_[i].tree.Insert(file_, tags_[i].expr.Evaluate(RecordView(table_, record)), recno);
-      tags_[i].tree.Flush(file_, file_.TagRef(int(i)));
+      KeyBatch& add = batch_->adds[i];
+      tags_[i].expr.AppendKey(RecordView(table_, record), add.keys, scratch);
+      add.recnos.push_back(recno);
+    }
+    return;
+  }
+  Write([&] {
+    MergeAdds();
+    for (size_t i = 0; i < tags_.size(); ++i) {
+      TagTree& tree = tags_[i].tree;
+      if (!live) {
+        if (tree.Erase(file_, recno)) Journal(uint8_t(i), false, recno, {});
+      } else {
+        std::string key = tags_[i].expr.Evaluate(RecordView(table_, record));
+        key.resize(size_t(tree.KeyLength()), ' ');
+        Journal(uint8_t(i), true, recno, key);
+        tree.Insert(file_, std::move(key), recno);
+      }
+      if (!batch_) tree.Flush(file_, file_.TagRef(int(i)));
     }
   });
 }
 
 void ProductionIndex::OnUpdate(RecNo recno, RecordBytes, RecordBytes record) {
   Write([&] {
+    MergeAdds();
     for (size_t i = 0; i < tags_.size(); ++i) {
       TagTree& tree = tags_[i].tree;
       if (record.empty() || record[0] == kDeleted) {
-        tree.Erase(file_, recno);
+        if (!tree.Erase(file_, recno)) continue;
+        Journal(uint8_t(i), false, recno, {});
       } else {
         std::string key = tags_[i].expr.Evaluate(RecordView(table_, record));
+        key.resize(size_t(tree.KeyLength()), ' ');
         if (tree.Contains(recno) && tree.KeyOf(recno) == key) continue;
+        Journal(uint8_t(i), true, recno, key);
         tree.Insert(file_, std::move(key), recno);
       }
-      tree.Flush(file_, file_.TagRef(int(i)));
+      if (!batch_) tree.Flush(file_, file_.TagRef(int(i)));
     }
   });
 }
 
 void ProductionIndex::OnDelete(RecNo recno, RecordBytes) {
   Write([&] {
+    MergeAdds();
     for (size_t i = 0; i < tags_.size(); ++i) {
-      if (tags_[i].tree.Erase(file_, recno)) tags_[i].tree.Flush(file_, file_.TagRef(int(i)));
+      if (!tags_[i].tree.Erase(file_, recno)) continue;
+      Journal(uint8_t(i), false, recno, {});
+      if (!batch_) tags_[i].tree.Flush(file_, file_.TagRef(int(i)));
     }
   });
 }

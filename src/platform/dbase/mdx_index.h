@@ -10,12 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/dbase/codepage.h"
 #include "platform/dbase/key_expr.h"
 #include "platform/dbase/mdx_file.h"
+#include "platform/dbase/mdx_journal.h"
 #include "platform/dbase/mdx_tree.h"
 #include "platform/dbase/table_hooks.h"
 
@@ -42,9 +44,10 @@ class ProductionIndex : public ChangeObserver, public RecordOrder {
   ProductionIndex(IndexedTable& table, std::filesystem::path path, bool read_only);
   ~ProductionIndex() override;
 
-  // Opens the file and loads every tag. A mark left by a writer that died
-  // in the middle of an update, or a tree that contradicts the data, makes
-  // it rebuild the tags. Throws DatabaseError Damaged when the file cannot
+  // Opens the file and reads its tag table; a tag's tree is read when first
+  // needed (active tag, or a write, which updates every tag). A mark left
+  // by a writer that died in the middle of an update makes it rebuild the
+  // tags, and so does a tree found to contradict the data when it is read. Throws DatabaseError Damaged when the file cannot
   // be read, InUse when its lock cannot be had.
   void Open();
   // Off: Open leaves an inconsistent index as it is (for check tools).
@@ -104,16 +107,39 @@ class ProductionIndex : public ChangeObserver, public RecordOrder {
   // Re-reads the file when another user changed it. Called by every query.
   void EnsureCurrent();
 
+  // Bulk work: from BeginBatch to EndBatch the index stays locked and
+  // marked as in update; key changes gather in memory and reach the file
+  // at EndBatch, inserts as one sorted merge per tag. A writer killed
+  // meanwhile leaves the mark, and the next user rebuilds.
+  void BeginBatch();
+  void EndBatch();
+  bool InBatch() const { return batch_ != nullptr; }
+  // Trees read into memory now (memory use, tests).
+  int LoadedTagCount() const;
+
  private:
   struct Tag {
     KeyExpression expr;
     TagTree tree;
+    bool loaded = false;
   };
   class Lock;
+  struct Batch;
 
-  void LoadAll();  // under a lock
-  // Loads under a lock; false when the tags must be rebuilt first.
+  void LoadAll();  // under a lock: the tag table; trees not yet read
+  // Reads the tag table under a lock; false when the tags must be rebuilt.
   bool LoadLocked();
+  // Under a lock: brings memory up to the file, through the journal when
+  // it bridges the gap, else by LoadLocked. False when a rebuild is due.
+  bool CatchUpLocked();
+  bool ApplyJournalLocked(uint32_t to);
+  // Under a lock: reads a tag's tree; false when it contradicts the data.
+  bool LoadTreeLocked(size_t i);
+  // Under the write lock: every tree in memory and as in the file.
+  bool LoadTreesForWriteLocked();
+  void LockForWrite(std::unique_ptr<Lock>& lock);
+  void Journal(uint8_t tag, bool insert, RecNo recno, std::string_view key);
+  void MergeAdds();  // a batch's gathered inserts into the trees
   void RebuildAllLocked();
   KeyBatch EvaluateAll(const KeyExpression& expr);
   KeyExpression CompileFor(const std::string& expression) const;
@@ -137,6 +163,11 @@ class ProductionIndex : public ChangeObserver, public RecordOrder {
   // Held from OnBeforeWrite until the change it announced is indexed.
   std::unique_ptr<Lock> pending_;
   std::vector<std::string> notes_;  // found at open without repair
+  int locks_held_ = 0;
+  MdxJournal journal_;
+  std::vector<JournalOp> ops_;  // of the update in progress
+  bool journal_usable_ = true;  // false: the update cannot be described
+  std::unique_ptr<Batch> batch_;
 };
 
 }  // namespace quillary::dbase

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dbase/errors.h"
@@ -55,6 +56,7 @@ void TagTree::Reset() {
   leaf_of_.clear();
   dirty_.clear();
   root_moved_ = false;
+  detached_ = false;
 }
 
 int TagTree::Compare(std::string_view a, std::string_view b) const {
@@ -100,11 +102,31 @@ bool TagTree::Load(const MdxFile& file, const MdxTag& tag, RecNo record_count) {
   RecNo last_rec = 0;
   bool have_last = false;
 
+  // Level by level, every level's blocks in few large reads; the walk in
+  // key order below then finds them in memory.
+  std::unordered_map<uint32_t, MdxNode> blocks;
+  {
+    std::vector<uint32_t> level{tag.root_page};
+    for (int depth = 0; !level.empty(); ++depth) {
+      if (depth > 41)
+        throw DatabaseError(ErrorReason::Damaged, "Index tag " + tag.name + " has a block that points back into the tree");
+      std::sort(level.begin(), level.end());
+      level.erase(std::unique(level.begin(), level.end()), level.end());
+      std::erase_if(level, [&](uint32_t p) { return blocks.count(p) != 0; });
+      std::vector<MdxNode> got = file.ReadNodes(tag, level);
+      std::vector<uint32_t> next;
+      for (size_t i = 0; i < level.size(); ++i) {
+        if (!got[i].leaf) next.insert(next.end(), got[i].pointers.begin(), got[i].pointers.end());
+        blocks.emplace(level[i], std::move(got[i]));
+      }
+      level = std::move(next);
+    }
+  }
   std::function<std::unique_ptr<Node>(uint32_t, Node*, int)> load = [&](uint32_t page, Node* parent,
                                                                          int depth) -> std::unique_ptr<Node> {
     if (depth > 40 || !seen.insert(page).second)
       throw DatabaseError(ErrorReason::Damaged, "Index tag " + tag.name + " has a block that points back into the tree");
-    MdxNode raw = file.ReadNode(tag, page);
+    MdxNode raw = std::move(blocks.at(page));
     auto n = std::make_unique<Node>();
     n->page = page;
     n->parent = parent;
@@ -240,8 +262,23 @@ void TagTree::Build(MdxFile& file, MdxTag& tag, const KeyBatch& batch) {
   Flush(file, tag);
 }
 
-void TagTree::Insert(MdxFile& file, std::string key, RecNo recno) {
-  if (Contains(recno)) Erase(file, recno);
+void TagTree::Insert(MdxFile& file, std::string key, RecNo recno) { InsertIn(&file, std::move(key), recno); }
+bool TagTree::Erase(MdxFile& file, RecNo recno) { return EraseIn(&file, recno); }
+
+void TagTree::ApplyInsert(std::string key, RecNo recno) {
+  detached_ = true;
+  InsertIn(nullptr, std::move(key), recno);
+  dirty_.clear();
+}
+
+void TagTree::ApplyErase(RecNo recno) {
+  detached_ = true;
+  EraseIn(nullptr, recno);
+  dirty_.clear();
+}
+
+void TagTree::InsertIn(MdxFile* file, std::string key, RecNo recno) {
+  if (Contains(recno)) EraseIn(file, recno);
   key.resize(size_t(key_length_), ' ');
   Node* n = root_.get();
   while (!n->leaf) {
@@ -269,10 +306,10 @@ void TagTree::Insert(MdxFile& file, std::string key, RecNo recno) {
   if (n->recnos.size() > size_t(max_keys_)) Split(file, n, lo == n->recnos.size() - 1 && IsRightmost(n));
 }
 
-void TagTree::Split(MdxFile& file, Node* n, bool at_end) {
+void TagTree::Split(MdxFile* file, Node* n, bool at_end) {
   auto m = std::make_unique<Node>();
   m->leaf = n->leaf;
-  m->page = file.AllocateBlock();
+  m->page = file ? file->AllocateBlock() : 0;
   // Appending at the end of the tag (entry order, new dates) keeps the
   // left block full instead of leaving a trail of half-empty blocks.
   if (n->leaf) {
@@ -298,7 +335,7 @@ void TagTree::Split(MdxFile& file, Node* n, bool at_end) {
   if (!n->parent) {
     auto r = std::make_unique<Node>();
     r->leaf = false;
-    r->page = file.AllocateBlock();
+    r->page = file ? file->AllocateBlock() : 0;
     r->count = n->count + m->count;
     n->parent = r.get();
     m->parent = r.get();
@@ -318,7 +355,7 @@ void TagTree::Split(MdxFile& file, Node* n, bool at_end) {
   if (p->kids.size() > size_t(max_keys_) + 1) Split(file, p, at_end);
 }
 
-bool TagTree::Erase(MdxFile& file, RecNo recno) {
+bool TagTree::EraseIn(MdxFile* file, RecNo recno) {
   if (!Contains(recno)) return false;
   Node* n = leaf_of_[recno];
   leaf_of_[recno] = nullptr;
@@ -331,7 +368,7 @@ bool TagTree::Erase(MdxFile& file, RecNo recno) {
   if (n->recnos.empty() && n->parent) Unlink(file, n);
   while (!root_->leaf && root_->kids.size() == 1) {
     std::unique_ptr<Node> child = std::move(root_->kids.front());
-    file.FreeBlock(root_->page);
+    if (file) file->FreeBlock(root_->page);
     dirty_.erase(root_.get());
     child->parent = nullptr;
     root_ = std::move(child);
@@ -340,10 +377,10 @@ bool TagTree::Erase(MdxFile& file, RecNo recno) {
   return true;
 }
 
-void TagTree::Unlink(MdxFile& file, Node* n) {
+void TagTree::Unlink(MdxFile* file, Node* n) {
   Node* p = n->parent;
   size_t at = IndexInParent(n);
-  file.FreeBlock(n->page);
+  if (file) file->FreeBlock(n->page);
   Forget(n);
   p->kids.erase(p->kids.begin() + long(at));
   MarkPath(p);
@@ -354,6 +391,7 @@ void TagTree::Unlink(MdxFile& file, Node* n) {
 }
 
 void TagTree::Flush(MdxFile& file, MdxTag& tag) {
+  if (detached_) throw DatabaseError(ErrorReason::InvalidState, "Index tag " + tag.name + " must be read again before it is written");
   std::vector<std::pair<uint32_t, MdxNode>> out;
   out.reserve(dirty_.size());
   for (Node* n : dirty_) {

@@ -52,6 +52,13 @@ class TagTree {
   void Insert(MdxFile& file, std::string key, RecNo recno);
   bool Erase(MdxFile& file, RecNo recno);
   void Flush(MdxFile& file, MdxTag& tag);
+  // The same changes in memory only, as another user made them in the file:
+  // blocks are neither allocated nor freed, so the tree no longer mirrors
+  // the file block for block (Detached) and is read anew before this user
+  // writes to the tag.
+  void ApplyInsert(std::string key, RecNo recno);
+  void ApplyErase(RecNo recno);
+  bool Detached() const { return detached_; }
 
   uint64_t Size() const;
   bool Contains(RecNo recno) const;
@@ -77,8 +84,10 @@ class TagTree {
   int CompareEntry(std::string_view ak, RecNo ar, std::string_view bk, RecNo br) const;
   void Reset();
   void MarkPath(Node* n);
-  void Split(MdxFile& file, Node* n, bool at_end);
-  void Unlink(MdxFile& file, Node* n);
+  void InsertIn(MdxFile* file, std::string key, RecNo recno);
+  bool EraseIn(MdxFile* file, RecNo recno);
+  void Split(MdxFile* file, Node* n, bool at_end);
+  void Unlink(MdxFile* file, Node* n);
   void IndexLeaf(Node* leaf);
   void Forget(Node* n);
 
@@ -90,6 +99,7 @@ class TagTree {
   int key_length_ = 0;
   int max_keys_ = 2;
   bool root_moved_ = false;
+  bool detached_ = false;
 };
 
 }  // namespace quillary::dbase

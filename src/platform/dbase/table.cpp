@@ -11,6 +11,7 @@
 #include "platform/dbase/bytes.h"
 #include "platform/dbase/companions.h"
 #include "platform/dbase/field_codec.h"
+#include "platform/dbase/mdx_index.h"
 #include "platform/dbase/table_impl.h"
 
 // Durability policy. A post writes the record (and its memo blocks) into the
@@ -34,6 +35,7 @@ constexpr auto kSyncInterval = std::chrono::seconds(1);
 constexpr int kHeaderLockTimeoutMs = 10000;
 constexpr int kReplacedRetries = 5;
 constexpr size_t kReadAheadBytes = 64 * 1024;
+constexpr size_t kBatchBytes = 1u << 20;
 
 [[noreturn]] void ThrowState(const std::string& what) { throw DatabaseError(ErrorReason::InvalidState, what); }
 }  // namespace
@@ -62,6 +64,8 @@ class HeaderLock {
 }  // namespace
 
 void Table::Impl::RefreshFromHeader(bool force) {
+  // Our own gathered records count before the header is read.
+  if (batch) FlushBatchRecords();
   // Under exclusive use nobody else changes the file: what this object
   // knows is current (and its count may be ahead of the header's).
   if (exclusive && primed && !force) return;
@@ -82,6 +86,10 @@ void Table::Impl::RefreshFromHeader(bool force) {
 bool Table::Impl::ReadRecord(RecNo r, uint8_t* out) const {
   if (r < 1 || r > count) return false;
   const size_t rs = header.record_size;
+  if (batch_count && r >= batch_first && r - batch_first < batch_count) {
+    std::memcpy(out, batch_buf.data() + size_t(r - batch_first) * rs, rs);
+    return true;
+  }
   const RecNo last = std::exchange(last_read, r);
   if (!exclusive) return dbf.ReadExact(RecordOffset(r), out, rs);
   if (run_count == 0 || run_writes != dbf.WriteCount() || r < run_first || r - run_first >= run_count) {
@@ -109,12 +117,24 @@ bool Table::Impl::ReadRecord(RecNo r, uint8_t* out) const {
 }
 
 void Table::Impl::SyncNow() {
+  if (batch) FlushBatchRecords();
   if (memo.IsOpen()) memo.WritePointer();
   WriteCount();
   dbf.SyncData();
   if (memo.IsOpen()) memo.file().SyncData();
   unsynced = false;
   last_sync = std::chrono::steady_clock::now();
+}
+
+void Table::Impl::FlushBatchRecords() {
+  if (batch_count == 0) return;
+  batch_buf.push_back(kEndOfFile);
+  dbf.WriteAt(RecordOffset(batch_first), batch_buf.data(), batch_buf.size());
+  batch_buf.clear();
+  batch_count = 0;
+  count_unwritten = true;
+  if (!exclusive) WriteCount();
+  unsynced = true;
 }
 
 void Table::Impl::WriteCount() {
@@ -294,6 +314,56 @@ void Table::Open() {
   First();
 }
 
+void Table::BeginBatch() {
+  RequireWritable();
+  LeaveEdit();
+  Impl& im = *impl_;
+  if (im.batch) return;
+  if (!im.exclusive) {
+    LockHeaderOrThrow(im.dbf);
+    im.batch_header_lock = true;
+  }
+  try {
+    // Under the append lock our count is the file's for the whole batch.
+    if (!im.exclusive) im.RefreshFromHeader(true);
+    if (index_) index_->BeginBatch();
+  } catch (...) {
+    if (im.batch_header_lock) {
+      im.batch_header_lock = false;
+      Unlock(im.dbf, lock_offsets::kHeader);
+    }
+    throw;
+  }
+  im.batch = true;
+}
+
+void Table::EndBatch() {
+  if (!impl_ || !impl_->batch) return;
+  Impl& im = *impl_;
+  std::exception_ptr err;
+  try {
+    im.FlushBatchRecords();
+    if (index_) index_->EndBatch();
+    im.SyncNow();
+  } catch (...) {
+    err = std::current_exception();
+  }
+  im.batch = false;
+  im.batch_buf.clear();
+  im.batch_count = 0;
+  if (im.batch_header_lock) {
+    im.batch_header_lock = false;
+    try {
+      Unlock(im.dbf, lock_offsets::kHeader);
+    } catch (...) {
+      // Dropped with the descriptor at close at the latest.
+    }
+  }
+  if (err) std::rethrow_exception(err);
+}
+
+bool Table::InBatch() const { return impl_ && impl_->batch; }
+
 void Table::Close() {
   if (!impl_) return;
   if (state_ != EditState::Browse) {
@@ -302,6 +372,11 @@ void Table::Close() {
   }
   ReleaseRecordLock();
   std::exception_ptr err;
+  try {
+    if (impl_->batch) EndBatch();
+  } catch (...) {
+    err = std::current_exception();
+  }
   try {
     if (impl_->unsynced || impl_->count_unwritten) impl_->SyncNow();
   } catch (...) {
@@ -848,11 +923,31 @@ void Table::Post() {
       PutSlot(buf_, f, FormatMemoRef(blocks[i], f.width));
     }
   };
+  if (state_ == EditState::Insert && im.batch) {
+    // Gathered: written in large pieces, counted at each piece.
+    if (has_memo) write_memos();
+    const size_t rs = buf_.size();
+    if (im.batch_count == 0) im.batch_first = im.count + 1;
+    RecNo slot = im.count + 1;
+    im.batch_buf.insert(im.batch_buf.end(), buf_.begin(), buf_.end());
+    ++im.batch_count;
+    im.count = slot;
+    recno_ = slot;
+    im.pending.clear();
+    state_ = EditState::Browse;
+    if (observer_) observer_->OnInsert(slot, RecordBytes(buf_.data(), buf_.size()));
+    if (im.batch_buf.size() + rs > kBatchBytes) im.FlushBatchRecords();
+    eof_ = bof_ = false;
+    return;
+  }
+  // A record of the batch still in memory goes to the file before any
+  // other write could touch it there.
+  if (im.batch) im.FlushBatchRecords();
   if (state_ == EditState::Insert) {
     // Under exclusive use nobody else appends: no lock, and our count is
     // the file's.
     std::optional<HeaderLock> lock;
-    if (!im.exclusive) lock.emplace(im.dbf);
+    if (!im.exclusive && !im.batch_header_lock) lock.emplace(im.dbf);
     if (has_memo) write_memos();
     if (!im.exclusive) {
       uint8_t c[4];
@@ -878,7 +973,7 @@ void Table::Post() {
   } else {
     if (has_memo) {
       std::optional<HeaderLock> lock;
-      if (!im.exclusive) lock.emplace(im.dbf);
+      if (!im.exclusive && !im.batch_header_lock) lock.emplace(im.dbf);
       write_memos();
     }
     ObservedWrite observed(observer_);
@@ -928,8 +1023,10 @@ void Table::Delete() {
   im.pending.clear();
   try {
     std::vector<uint8_t> rec(im.header.record_size);
+    if (im.batch) im.FlushBatchRecords();
     if (im.ReadRecord(r, rec.data()) && rec[0] != kDeletedFlag) {
-      HeaderLock lock(im.dbf);
+      std::optional<HeaderLock> lock;
+      if (!im.batch_header_lock) lock.emplace(im.dbf);
       ObservedWrite observed(observer_);
       uint8_t flag = kDeletedFlag;
       im.dbf.WriteAt(im.RecordOffset(r), &flag, 1);

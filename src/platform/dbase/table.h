@@ -155,6 +155,19 @@ class Table {
   // stays where it is.
   std::optional<uint64_t> Position();
 
+  // Bulk work (import, copying records, restore, replacing across
+  // records): between BeginBatch and EndBatch appended records are written
+  // in large pieces and the index takes their keys in one sorted merge per
+  // tag. The batch holds the table's append lock and the index lock
+  // throughout (other users wait to append or to change the index, and see
+  // the records written so far); EndBatch makes the whole batch durable.
+  // A process killed meanwhile leaves the records written so far and an
+  // index the next open rebuilds. Posts keep their rules otherwise; Close
+  // ends an open batch. Pack, Empty and tag changes are refused inside.
+  void BeginBatch();
+  void EndBatch();
+  bool InBatch() const;
+
   // Forces every posted record to stable storage now (Post already makes it
   // survive the death of the process; see table.cpp for the policy).
   void Flush();

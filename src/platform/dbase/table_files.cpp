@@ -280,6 +280,7 @@ void WithExclusiveUse(Table& t, Table::Impl* impl, Work work) {
 }  // namespace
 
 void Table::Pack() {
+  if (InBatch()) throw DatabaseError(ErrorReason::InvalidState, "Pack is not possible during bulk work on " + file_name_);
   bool was_open = IsOpen();
   bool was_exclusive = exclusive_;
   if (!was_open) {
@@ -398,6 +399,7 @@ void Table::Pack() {
 }
 
 void Table::Empty() {
+  if (InBatch()) throw DatabaseError(ErrorReason::InvalidState, "Empty is not possible during bulk work on " + file_name_);
   bool was_open = IsOpen();
   bool was_exclusive = exclusive_;
   if (!was_open) {

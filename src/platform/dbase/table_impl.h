@@ -49,6 +49,16 @@ struct Table::Impl {
   mutable RecNo last_read = 0;
 
   std::vector<uint8_t> post_buf;
+
+  // A batch (Table::BeginBatch): appended records not yet written, from
+  // record batch_first on, and whether this object holds the header lock.
+  bool batch = false;
+  bool batch_header_lock = false;
+  std::vector<uint8_t> batch_buf;
+  RecNo batch_first = 0;
+  uint32_t batch_count = 0;
+  // Writes the gathered records, then the count that shows them.
+  void FlushBatchRecords();
   DbfHeader stamp;  // today's date for the header, taken at open
 
   bool primed = false;           // opened: exclusive use may trust memory

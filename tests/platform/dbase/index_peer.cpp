@@ -1,6 +1,7 @@
 // A second user of an indexed table in its own process, driven line by line
-// over stdin: open, append, edit, delete, count on a tag, close, and a
-// stream of appends to be killed in the middle of.
+// over stdin: open, append, edit, delete, many edits, pack, count on a tag,
+// close, and a stream of appends (single posts or one batch) to be killed
+// in the middle of.
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -71,6 +72,39 @@ int main() {
           t.Post();
           std::cout << "posted " << i << std::endl;
         }
+      } else if (cmd == "batch") {  // batch N: appends in one batch, says every 1000th
+        long n;
+        in >> n;
+        t.BeginBatch();
+        for (long i = 1; i <= n; ++i) {
+          t.Append();
+          t.SetNumber(0, double(i));
+          t.SetText(1, i % 3 ? "2" : "0");
+          t.SetText(2, "batch " + std::to_string((i * 7919) % 1000));
+          t.Post();
+          if (i % 1000 == 0) std::cout << "posted " << i << std::endl;
+        }
+        t.EndBatch();
+        std::cout << "ok" << std::endl;
+      } else if (cmd == "edits") {  // edits N: retitles N records in turn
+        long n;
+        in >> n;
+        t.SetActiveTag("");
+        RecNo count = t.PhysicalRecordCount();
+        for (long i = 0; i < n; ++i) {
+          try {
+            t.GotoRecNo(RecNo(1 + (i * 7) % count));
+          } catch (const DatabaseError&) {
+            continue;  // deleted
+          }
+          t.Edit();
+          t.SetText(2, "retitled " + std::to_string(i));
+          t.Post();
+        }
+        std::cout << "ok" << std::endl;
+      } else if (cmd == "pack") {
+        t.Pack();
+        std::cout << "ok" << std::endl;
       } else if (cmd == "quit") {
         return 0;
       } else {

@@ -552,6 +552,252 @@ TEST(ProductionIndex, TwoProcessesInterleavingKeepTagsAndCountsRight) {
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
+// What a reader of the table answers, tag by tag: order, counts, a letter
+// range, seeks and a page in the middle. A fresh open must answer the same.
+struct Answers {
+  std::vector<std::vector<RecNo>> orders;
+  std::vector<uint64_t> counts;
+  std::vector<RecNo> found;
+  std::vector<RecNo> page;
+  bool operator==(const Answers&) const = default;
+};
+
+Answers Ask(Table& t) {
+  Answers a;
+  for (const char* tag : {"IDX0", "TITLE", "FTITLED", "TWO"}) {
+    t.SetActiveTag(tag);
+    a.orders.push_back(TagOrder(t));
+    a.counts.push_back(t.RecordCount());
+  }
+  t.SetActiveTag("TITLE");
+  t.SetRangeStart({{2, "B"}});
+  t.SetRangeEnd({{2, "R\xFF"}});
+  t.ApplyRange();
+  a.counts.push_back(t.RecordCount());
+  t.CancelRange();
+  for (const char* title : {"banana split", "retitled 5", "batch 7", "zulu", "peer 3"})
+    a.found.push_back(t.FindKey({{2, title}}) ? t.CurrentRecNo() : 0);
+  t.First();
+  t.MoveBy(int(t.RecordCount() / 2));
+  for (int i = 0; i < 5 && !t.Eof(); ++i, t.Next()) a.page.push_back(t.CurrentRecNo());
+  t.SetActiveTag("");
+  return a;
+}
+
+std::string DescribeAnswers(const Answers& a) {
+  std::string s = "counts";
+  for (auto c : a.counts) s += " " + std::to_string(c);
+  s += " found";
+  for (auto r : a.found) s += " " + std::to_string(r);
+  return s;
+}
+
+// Another process changes, appends, deletes, packs and works in batches;
+// this one, which has every tree in memory from before, answers after each
+// step as a fresh open does: through the key-change journal, or, when it is
+// missing, damaged or overrun, by reading the trees again.
+TEST(ProductionIndex, ReaderCatchesUpWithAnotherProcessAsAFreshOpenDoes) {
+  enum class Journal { Intact, Missing, Damaged };
+  struct Step {
+    const char* command;
+    Journal journal;
+  };
+  const Step steps[] = {
+      {"edit 3 Banana split retold", Journal::Intact},
+      {"append 901 2 peer 3", Journal::Intact},
+      {"delete 5", Journal::Intact},
+      {"edits 40", Journal::Intact},
+      {"edit 8 zulu", Journal::Missing},
+      {"edits 30", Journal::Damaged},
+      {"append 902 0 Banana split", Journal::Damaged},
+      {"edits 6000", Journal::Intact},  // more than the journal holds
+      {"edit 11 mango", Journal::Intact},
+      {"batch 2000", Journal::Intact},
+      {"delete 12", Journal::Intact},
+      {"pack", Journal::Intact},
+      {"edit 2 apple", Journal::Intact},
+  };
+  ScratchDir dir;
+  CreateIndexed(dir.path());
+  {
+    Table t(dir.path(), "data.dbf");
+    t.Open();
+    std::mt19937 rng(21);
+    for (int i = 1; i <= 900; ++i) AppendRecord(t, i, rng);
+  }
+  Child peer({INDEX_PEER});
+  auto ask = [&](const std::string& cmd) {
+    peer.Send(cmd);
+    std::string line;
+    do line = peer.ReadLine();
+    while (line.rfind("posted", 0) == 0);
+    return line;
+  };
+  ASSERT_EQ(ask("open " + dir.path().string() + " data.dbf"), "ok");
+  const auto journal = dir / "data.mdj";
+  auto reader = std::make_unique<Table>(dir.path(), "data.dbf");
+  reader->Open();
+  Ask(*reader);  // every tree the answers need is in memory now
+  for (const Step& step : steps) {
+    const std::string what = step.command;
+    if (what == "pack") reader->Close();  // a pack needs the table to itself
+    ASSERT_EQ(ask(step.command).rfind("ok", 0), 0u) << what;
+    if (what == "pack") {
+      reader->Open();
+      Ask(*reader);
+    }
+    ASSERT_TRUE(std::filesystem::exists(journal)) << what;
+    if (step.journal == Journal::Missing) std::filesystem::remove(journal);
+    if (step.journal == Journal::Damaged) {
+      std::string bytes = test::ReadFile(journal);
+      ASSERT_GT(bytes.size(), 40u);
+      for (size_t i = bytes.size() - 6; i < bytes.size(); ++i) bytes[i] = char(bytes[i] ^ 0x5A);
+      test::WriteFile(journal, bytes);
+    }
+    Answers got = Ask(*reader);
+    Table fresh(dir.path(), "data.dbf");
+    fresh.Open();
+    Answers want = Ask(fresh);
+    EXPECT_TRUE(got == want) << what << ": reader " << DescribeAnswers(got) << ", fresh open " << DescribeAnswers(want);
+  }
+  ask("quit");
+  ExpectEveryTagRight(*reader, "after the other process");
+  reader->Close();
+  std::string cmd = std::string(DBFTOOL) + " check " + (dir / "data.dbf").string() + " > /dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// A journal entry a writer finished before it died, without moving the
+// counter, describes a change the data may not hold: the rebuild that
+// follows must keep readers from replaying it.
+TEST(ProductionIndex, EntryOfAWriterThatDiedBeforeTheCounterMovedIsNeverReplayed) {
+  ScratchDir dir;
+  CreateIndexed(dir.path());
+  {
+    Table t(dir.path(), "data.dbf");
+    t.Open();
+    std::mt19937 rng(8);
+    for (int i = 1; i <= 300; ++i) AppendRecord(t, i, rng);
+  }
+  Table reader(dir.path(), "data.dbf");
+  reader.Open();
+  const Answers before = Ask(reader);
+  const std::string dbf = test::ReadFile(dir / "data.dbf"), mdx = test::ReadFile(dir / "data.mdx");
+  {
+    Table w(dir.path(), "data.dbf");
+    w.Open();
+    w.GotoRecNo(4);
+    w.Edit();
+    w.SetText(2, "Bongo never written");
+    w.Post();
+  }
+  // Back to the files before the edit, but with its journal entry whole and
+  // the index marked as in the middle of an update.
+  std::string marked = mdx;
+  marked[56] = 1;
+  test::WriteFile(dir / "data.dbf", dbf);
+  test::WriteFile(dir / "data.mdx", marked);
+  {
+    Table repairer(dir.path(), "data.dbf");
+    repairer.Open();
+    EXPECT_TRUE(Ask(repairer) == before);
+  }
+  Answers got = Ask(reader);
+  EXPECT_TRUE(got == before) << DescribeAnswers(got) << " against " << DescribeAnswers(before);
+  ExpectEveryTagRight(reader, "after the repair");
+}
+
+// A writer killed at random points, posting one record at a time or in a
+// batch: a reader that held the table meanwhile and the next open both see
+// the records written so far, whole, every tag equal to a rebuild.
+TEST(ProductionIndex, WriterKilledInABatchOrAJournalWriteLeavesReadersAndTheNextOpenRight) {
+  std::mt19937 rng(std::random_device{}());
+  for (const char* mode : {"stream", "batch"}) {
+    ScratchDir dir;
+    CreateIndexed(dir.path());
+    Table reader(dir.path(), "data.dbf");
+    reader.Open();
+    Ask(reader);
+    const bool batch = std::string(mode) == "batch";
+    // A batch writes its records in pieces of some 15,000 of these.
+    const int posts = batch ? 1000 * int(5 + rng() % 35) : int(30 + rng() % 400);
+    {
+      Child peer({INDEX_PEER});
+      peer.Send("open " + dir.path().string() + " data.dbf");
+      ASSERT_EQ(peer.ReadLine(), "ok");
+      peer.Send(std::string(mode) + " 1000000");
+      for (int seen = 0; seen < posts; seen += batch ? 1000 : 1) ASSERT_EQ(peer.ReadLine().rfind("posted", 0), 0u);
+      peer.Kill();
+      peer.Wait();
+    }
+    const std::string context = std::string(mode) + " killed after " + std::to_string(posts);
+    Answers got = Ask(reader);
+    Table fresh(dir.path(), "data.dbf");
+    fresh.Open();
+    Answers want = Ask(fresh);
+    EXPECT_TRUE(got == want) << context << ": " << DescribeAnswers(got) << " against " << DescribeAnswers(want);
+    // Records written so far: whole, in order, and no more than were posted.
+    fresh.SetActiveTag("");
+    RecNo n = 0;
+    for (fresh.First(); !fresh.Eof(); fresh.Next()) {
+      ++n;
+      ASSERT_EQ(fresh.AsNumber(0), double(n)) << context;
+      ASSERT_EQ(fresh.AsText(2).rfind(mode, 0), 0u) << context;
+    }
+    EXPECT_LE(int(n), batch ? posts + 1000 : posts + 1) << context;
+    if (!batch) EXPECT_GE(int(n), posts) << context;
+    ExpectEveryTagRight(fresh, context);
+    fresh.Close();
+    reader.Close();
+    std::string cmd = std::string(DBFTOOL) + " check " + (dir / "data.dbf").string() + " > /dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << context;
+  }
+}
+
+// Bulk work in one process while another object reads: the reader never
+// sees a damaged table, and after the batch every tag holds every change of
+// it (appends, edits of appended and older records, deletes).
+TEST(ProductionIndex, BatchOfAppendsEditsAndDeletesKeepsEveryTagRight) {
+  ScratchDir dir;
+  CreateIndexed(dir.path());
+  std::mt19937 rng(12);
+  {
+    Table t(dir.path(), "data.dbf");
+    t.Open();
+    for (int i = 1; i <= 200; ++i) AppendRecord(t, i, rng);
+  }
+  Table t(dir.path(), "data.dbf"), other(dir.path(), "data.dbf");
+  t.Open();
+  other.Open();
+  other.SetActiveTag("TITLE");
+  const uint64_t before = other.RecordCount();
+  t.BeginBatch();
+  EXPECT_TRUE(t.InBatch());
+  for (int i = 201; i <= 2500; ++i) AppendRecord(t, i, rng);
+  t.GotoRecNo(2400);  // appended in this batch
+  t.Edit();
+  t.SetText(2, "Bongo from the batch");
+  t.Post();
+  t.GotoRecNo(7);
+  t.Delete();
+  for (int i = 2501; i <= 2600; ++i) AppendRecord(t, i, rng);
+  EXPECT_EQ(test::ReasonOf([&] { t.Pack(); }), ErrorReason::InvalidState);
+  // Inside the batch this cursor sees its own work.
+  t.SetActiveTag("TITLE");
+  EXPECT_EQ(t.RecordCount(), 2599u);
+  t.SetActiveTag("");
+  EXPECT_EQ(other.RecordCount(), before);  // the index follows at the end
+  t.EndBatch();
+  EXPECT_FALSE(t.InBatch());
+  EXPECT_EQ(other.RecordCount(), 2599u);
+  ExpectEveryTagRight(t, "after the batch");
+  ExpectEveryTagRight(other, "the other cursor after the batch");
+  t.Close();
+  Table again(dir.path(), "data.dbf");
+  again.Open();
+  ExpectEveryTagRight(again, "reopened after the batch");
+}
+
 // A tag built in one pass over the table holds, block by block, the keys the
 // expression gives each live record, in key order with ties by record number:
 // both for the shapes cut straight from the field bytes and for the others.
@@ -623,12 +869,18 @@ TEST(ProductionIndex, PerlXBaseIndexListsOurKeysInOurOrder) {
     Table t(dir.path(), "data.dbf");
     t.Open();
     std::mt19937 rng(9);
-    for (int i = 1; i <= 900; ++i) AppendRecord(t, i, rng);  // several tree levels
+    // Part in one batch, part single posts that leave a journal beside
+    // the index: other programs read the index alone.
+    t.BeginBatch();
+    for (int i = 1; i <= 600; ++i) AppendRecord(t, i, rng);
+    t.EndBatch();
+    for (int i = 601; i <= 900; ++i) AppendRecord(t, i, rng);  // several tree levels
     for (RecNo r = 2; r <= 900; r += 9) {
       t.GotoRecNo(r);
       t.Delete();
     }
   }
+  ASSERT_TRUE(std::filesystem::exists(dir / "data.mdj"));
   Table t(dir.path(), "data.dbf");
   t.Open();
   const std::string script = (dir / "list.pl").string();
@@ -648,6 +900,21 @@ TEST(ProductionIndex, PerlXBaseIndexListsOurKeysInOurOrder) {
     for (unsigned long r; in >> r;) theirs.push_back(RecNo(r));
     EXPECT_EQ(theirs, ours) << tag;
   }
+  // dbfread reads every record the batch and the posts wrote.
+  t.SetActiveTag("");
+  std::vector<std::string> ours;
+  for (t.First(); !t.Eof(); t.Next()) ours.push_back(t.AsText(2));
+  const std::string py = (dir / "titles.py").string(), out = (dir / "py.out").string();
+  test::WriteFile(py,
+                  "import sys, dbfread\n"
+                  "for r in dbfread.DBF(sys.argv[1], encoding='utf-8'):\n"
+                  "    sys.stdout.buffer.write((r['TITLE'] + '\\n').encode('utf-8'))\n");
+  std::string cmd = test::PythonPath() + " " + py + " " + (dir / "data.dbf").string() + " > " + out;
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(out);
+  std::vector<std::string> theirs;
+  for (std::string line; std::getline(in, line);) theirs.push_back(line);
+  EXPECT_EQ(theirs, ours);
 }
 
 }  // namespace
@@ -756,7 +1023,8 @@ TEST(ProductionIndex, CompanionFilesInAnyLetterCaseAreTheTablesOwn) {
   std::filesystem::rename(dir / "data.mdx", dir / "DATA.MDX");
   test::WriteFile(dir / "DATA.CPG", test::ReadFile(dir / "data.cpg"));
   std::filesystem::remove(dir / "data.cpg");
-  const std::vector<std::string> names = {"DATA.CPG", "DATA.DBF", "DATA.MDX", "Data.Dbt"};
+  // The key-change journal comes and goes with the index it describes.
+  const std::vector<std::string> names = {"DATA.CPG", "DATA.DBF", "DATA.MDX", "Data.Dbt", "data.mdj"};
   {
     Table t(dir.path(), "data.dbf");
     t.Open();
@@ -793,7 +1061,7 @@ TEST(ProductionIndex, CompanionFilesInAnyLetterCaseAreTheTablesOwn) {
   }
   RenameTable(dir.path(), "data.dbf", "moved.dbf");
   DeleteTable(dir.path(), "copy.dbf");
-  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"moved.cpg", "moved.dbf", "moved.dbt", "moved.mdx"}));
+  EXPECT_EQ(FileNames(dir.path()), (std::vector<std::string>{"moved.cpg", "moved.dbf", "moved.dbt", "moved.mdj", "moved.mdx"}));
   Table m(dir.path(), "moved.dbf");
   m.Open();
   ExpectEveryTagRight(m, "renamed");
