@@ -395,6 +395,13 @@ bool TFilterList::Apply(int* kept) {
   try {
     if (t.HasRange()) t.CancelRange();
     t.SetActiveTag("");
+    // One batch for the whole pass: the changed marks reach the file in
+    // large writes and the tags in one merge, durable together at the end.
+    // A table that cannot take one (opened read-only) goes record by record.
+    try {
+      t.BeginBatch();
+    } catch (const dbase::EngineError&) {
+    }
     t.First();
     const uint64_t total = t.RecordCount();
     progress.SetMaximum(100);
@@ -422,9 +429,17 @@ bool TFilterList::Apply(int* kept) {
       t.Next();
       PumpEvents();
     }
+    if (t.InBatch()) t.EndBatch();
     t.First();
   } catch (...) {
     if (t.IsOpen() && t.State() != dbase::EditState::Browse) t.Cancel();
+    if (t.IsOpen() && t.InBatch()) {
+      try {
+        t.EndBatch();
+      } catch (...) {
+        // The first failure is the one to report.
+      }
+    }
     if (kept) *kept = held;
     throw;
   }
