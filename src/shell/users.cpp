@@ -160,6 +160,17 @@ UsersFileState LoadUsers(TUserList& list, const OptionStore& o) {
   return list.state = ReadUsersFileBytes(f.readAll(), list);
 }
 
+QString KeepDamagedUsersFile(const OptionStore& o) {
+  const QString file = UsersFilePath(o);
+  const QString base = o.RunDataRoot() + "/" + kUsersFileName + ".damaged";
+  for (int i = 1; i < 1000; ++i) {
+    const QString copy = i == 1 ? base : base + QString::number(i);
+    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink()) continue;
+    return QFile::copy(file, copy) ? copy : QString();
+  }
+  return {};
+}
+
 bool SaveUsers(const TUserList& list, const OptionStore& o) {
   const QString path = Find(o.RunDataRoot(), kUsersFileName);
   if (WritePrivateFileWhole(path, UsersFileBytes(list))) return true;

@@ -61,6 +61,9 @@ UsersFileState ReadUsersFileBytes(const QByteArray& data, TUserList& list);
 // program directory.
 QString UsersFilePath(const OptionStore& o);
 UsersFileState LoadUsers(TUserList& list, const OptionStore& o);
+// Keeps a copy of a damaged "users.lst" beside it under a name not yet
+// taken; the copy's path, empty when none could be made.
+QString KeepDamagedUsersFile(const OptionStore& o);
 // Always into the data root; on failure an error is shown and the old file
 // stays. A file new to the disk is readable by its owner alone.
 bool SaveUsers(const TUserList& list, const OptionStore& o);
