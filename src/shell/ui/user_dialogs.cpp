@@ -140,9 +140,9 @@ TUserAccountDlg::TUserAccountDlg(const TUserList& list, int index, QWidget* pare
   DataDir_Ed_ = edit("DataDir_Ed", 0);
   DataDir_Ed_->setReadOnly(true);
   auto* form = new QFormLayout;
-  form->addRow("&Name:", Name_Ed_);
-  form->addRow("&User ID:", UserID_Ed_);
-  form->addRow("&Password:", Password_Ed_);
+  form->addRow("Name:", Name_Ed_);
+  form->addRow("User ID:", UserID_Ed_);
+  form->addRow("Password:", Password_Ed_);
   form->addRow("Data Directory:", DataDir_Ed_);
 
   auto group = [this](const QString& title, const QStringList& items, QButtonGroup*& grp) {
