@@ -23,9 +23,24 @@
 #include "shell/ui/qt_event_pump.h"
 #include "selection/filter.h"
 #include "selection/ui/selection_commands.h"
+#include "shell/ui/user_dialogs.h"
+#include "shell/users.h"
 #include "tables/database.h"
 
 namespace quillary {
+
+namespace {
+
+// The account commands of the main window.
+void AddUserCommands(TForm3& window) {
+  HubCommand password;
+  password.name = "B_Password";
+  password.text = "&Password";
+  password.run = [&window] { RunChangePassword(&window); };
+  window.AddCommand(std::move(password));
+}
+
+}  // namespace
 
 Application::Application(const QString& resourceDir)
     : pump_(std::make_unique<QtEventPump>()),
@@ -55,14 +70,21 @@ bool Application::Start() {
   // 5. Splash.
   splash_ = std::make_unique<TAboutBox>();
   splash_->ShowAsSplash();
+  bool systemOptionsRead = false;
   try {
     // 6-8. System options and data directories.
-    o.LoadSystemOptions();
+    systemOptionsRead = o.LoadSystemOptions();
     o.UserDataDir = o.PublicDataDir();
     o.EnsureDataDirectories();
   } catch (const StartupIoError& e) {
     splash_.reset();
     Msg().Error(QString("I/O error: cannot enter the directory \"%1\".").arg(e.path));
+    return false;
+  }
+  // 9. Login; a run that is not let in ends here and writes nothing.
+  if (NeedsLogin(systemOptionsRead, o) && !StartupLogin(o, [this] { return endRequested_; })) {
+    splash_.reset();
+    ended_ = true;
     return false;
   }
   // 10-11. User options, labels and date formats.
@@ -85,6 +107,7 @@ bool Application::Start() {
   new printing::TPrintCommands(*main_, main_);
   new selection::TSelectionCommands(*main_, main_);
   tray_->AttachMainWindow(main_, *main_);
+  AddUserCommands(*main_);
   connect(main_, &TForm3::ExitRequested, this, &Application::Exit);
   connect(main_, &TForm3::TipsRequested, this, &Application::ShowTips);
   connect(main_, &TForm3::AboutRequested, this, [this] {
@@ -144,7 +167,12 @@ void Application::FirstActivation() {
 void Application::Exit() {
   if (ended_) return;
   endRequested_ = true;
-  if (!tray_) return;  // Start() ends the program once its windows exist
+  // Start() ends the program once its windows exist; a login open by then
+  // is cancelled, and the program ends as its "&Cancel" would.
+  if (!tray_) {
+    CloseModalDialogs();
+    return;
+  }
   // A termination signal can arrive while the record form loads or saves
   // or a loop over records pumps events: the end waits until that is over,
   // so the tables are not closed under it.

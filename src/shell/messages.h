@@ -14,6 +14,22 @@ enum class MsgKind { Error, Warning, Information, Confirmation };
 enum class MsgButtons { Ok, YesNo, OkHelp, YesNoCancel, OkCancel };
 enum class MsgAnswer { Ok, Yes, No, Cancel, Help };
 
+// What the login dialog shows: its caption, which of its two fields are
+// visible, where the focus starts and a preset user ID.
+struct LoginPrompt {
+  QString caption = QStringLiteral("Login");
+  bool userIdShown = true;
+  bool passwordShown = true;
+  bool focusOnUserId = true;
+  QString userId;
+};
+
+// The two texts typed into the login dialog.
+struct LoginTexts {
+  QString userId;
+  QString password;
+};
+
 class Messages {
  public:
   virtual ~Messages() = default;
@@ -32,6 +48,11 @@ class Messages {
   // The dialog that proceeds only when the user types "YES".
   virtual bool TypedConfirmation(const QString& caption,
                                  const QString& prompt) = 0;
+
+  // The login dialog: the texts typed when "&OK" was pressed; nullopt for
+  // "&Cancel". An implementation without one cancels, so a login never
+  // passes by default.
+  virtual std::optional<LoginTexts> LoginQuery(const LoginPrompt&) { return std::nullopt; }
 
   // File and directory choices; nullopt when cancelled. `filter` is in Qt's
   // "Text (*.txt);;All (*)" form.

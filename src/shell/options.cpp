@@ -147,6 +147,19 @@ QByteArray JoinLines(const QStringList& lines) {
 
 }  // namespace
 
+bool WritePrivateFileWhole(const QString& path, const QByteArray& data) {
+  const bool existed = QFileInfo::exists(path);
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  // QSaveFile carries an existing file's mode over to its replacement.
+  if (!existed) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (f.write(data) != data.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
 // ---------------------------------------------------------------- FontRecord
 
 FontRecord::FontRecord() : FontRecord("Arial", Bold, 10) {}
@@ -253,20 +266,26 @@ void OptionStore::ReadSystemOptionBytes(const QByteArray& data) {
 }
 
 bool OptionStore::LoadSystemOptions() {
-  QByteArray data;
+  QByteArray data, copyData;
   bool read = ReadFile(FindFile(ProgramDir, "options.dat"), data);
+  bool copyRead = false;
   if (read) ReadSystemOptionBytes(data);
   if (read && DataRoot != ProgramDir) {
     QString copy = FindFile(DataRoot, "options.dat");
-    QByteArray copyData;
     if (QFileInfo::exists(copy)) {
       const QString keepProgram = ProgramDir, keepRoot = DataRoot;
-      read = ReadFile(copy, copyData);
+      read = copyRead = ReadFile(copy, copyData);
       if (read) ReadSystemOptionBytes(copyData);
       ProgramDir = keepProgram;
       DataRoot = keepRoot;
     }
   }
+  // What the end may leave alone: both files as this run would write them.
+  systemOptionsAsRead_.clear();
+  const QByteArray now = SystemOptionBytes();
+  if (read && data == now && (DataRoot == ProgramDir || (copyRead && copyData == now)))
+    systemOptionsAsRead_ = now;
+  runDataRoot_ = DataRoot;
   if (!CanEnter(DataRoot)) throw StartupIoError{DataRoot};
   if (!CanEnter(ProgramDir)) throw StartupIoError{ProgramDir};
   return read;
@@ -274,11 +293,13 @@ bool OptionStore::LoadSystemOptions() {
 
 bool OptionStore::SaveSystemOptions() {
   const QByteArray data = SystemOptionBytes();
-  bool ok = WriteFileWhole(FindFile(ProgramDir, "options.dat"), data);
+  if (!systemOptionsAsRead_.isEmpty() && data == systemOptionsAsRead_) return true;
+  bool ok = WritePrivateFileWhole(FindFile(ProgramDir, "options.dat"), data);
   if (DataRoot != ProgramDir)
-    ok = WriteFileWhole(FindFile(DataRoot, "options.dat"), data) && ok;
+    ok = WritePrivateFileWhole(FindFile(DataRoot, "options.dat"), data) && ok;
   // A lost supervisor password or data root would be silent otherwise.
   if (!ok) Msg().Error(kSaveOptionsError);
+  else systemOptionsAsRead_ = data;
   return ok;
 }
 

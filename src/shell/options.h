@@ -83,6 +83,7 @@ class OptionStore {
   QString CurrentDbFile = "data.dbf";
   QString SupervisorPassword;
   bool SupervisorLoggedIn = true;
+  QString CurrentUserId = "Supervisor";
   int AccessLevel = 1;
 
   // User options.
@@ -125,9 +126,15 @@ class OptionStore {
   void InitDirectories(const QString& programDir, const QString& resourceDir);
 
   QString PublicDataDir() const { return DataRoot + "/" + PublicDirName; }
+  // The data root this run started with: a data root chosen in the options
+  // takes effect at the next start, and the accounts stay where they are.
+  QString RunDataRoot() const { return runDataRoot_.isEmpty() ? DataRoot : runDataRoot_; }
 
   bool LoadSystemOptions();   // throws StartupIoError
-  bool SaveSystemOptions();   // false (and the error shown) when a file could not be written
+  // Writes the system option file when this run changed it or found none,
+  // so a copy ending after another changed a password does not put the old
+  // one back. False (and the error shown) when a file could not be written.
+  bool SaveSystemOptions();
   bool LoadUserOptions();
   bool SaveUserOptions();
   bool LoadLabels();
@@ -163,6 +170,8 @@ class OptionStore {
 
   std::unique_ptr<dbase::File> runningLock_;  // this copy's lock on shut.dat
   QString runningToken_;
+  QString runDataRoot_;
+  QByteArray systemOptionsAsRead_;  // empty: none read, or not as this run writes it
 };
 
 // The process-wide option store.
@@ -170,6 +179,11 @@ OptionStore& Opt();
 
 // Scrambles (or unscrambles) the bytes of a stored text in place.
 void ScrambleString(QByteArray& text);
+
+// Replaces a file whole (a failed write leaves the old one). A file new to
+// the disk is readable by its owner alone; an existing one keeps its mode,
+// so a data root a group shares keeps working.
+bool WritePrivateFileWhole(const QString& path, const QByteArray& data);
 
 // Default directories from the environment and the executable's location.
 QString DefaultProgramDir();

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -31,6 +35,8 @@
 #include "shell/options.h"
 #include "shell/startup.h"
 #include "shell/tagged_stream.h"
+#include "shell/ui/user_dialogs.h"
+#include "shell/users.h"
 #include "shell/ui/about_box.h"
 #include "support/paint_pump.h"
 #include "support/scripted_messages.h"
@@ -338,6 +344,133 @@ TEST_F(StartupTest, EveryKeyATipNamesIsBoundByTheMainWindow) {
   EXPECT_GE(keys, 5);  // the tips do name keys: the pattern finds them
 }
 
+
+// ---- accounts at start-up
+
+class AccountsStartupTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    NoTips();
+    OptionStore s;
+    s.InitDirectories(home.path(), {});
+    s.PasswordMode = 0;
+    s.UserCount = 1;
+    s.SupervisorPassword = "sup";
+    ASSERT_TRUE(s.SaveSystemOptions());
+    TUserList users;
+    ASSERT_TRUE(AddUser(users, "Ann", "ann", 0, 0, "pw1"));
+    ASSERT_TRUE(AddUser(users, "Ro", "ro", 1, 0, "pw2"));
+    ASSERT_TRUE(AddUser(users, "Off", "off", 0, 1, "pw3"));
+    ASSERT_TRUE(SaveUsers(users, s));
+  }
+  std::unique_ptr<Application> StartAs(const QString& id, const QString& pw) {
+    msgs.logins.push_back(LoginTexts{id, pw});
+    return StartApp();
+  }
+};
+
+// Every file below the home with its bytes.
+std::map<QString, QByteArray> Snapshot(const QString& root) {
+  QDir().mkpath(root + "/DATA/BACKUP");  // made before the login, as every start does
+  std::map<QString, QByteArray> out;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    out[path] = QFileInfo(path).isDir() ? QByteArray("<dir>") : ReadAll(path);
+  }
+  return out;
+}
+
+TEST_F(AccountsStartupTest, ALoginNotAcceptedEndsAtOnceAndWritesNothing) {
+  struct Case {
+    std::optional<LoginTexts> typed;
+    QString message;
+  } cases[] = {
+      {LoginTexts{"ann", "wrong"}, "Incorrect Login!"},
+      {std::nullopt, "Incorrect Login!"},  // "&Cancel"
+      {LoginTexts{"off", "pw3"}, "Your acount has been disactivated! Please, contact the System Supervisor."},
+  };
+  const auto before = Snapshot(home.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.toStdString());
+    msgs.shown.clear();
+    msgs.logins.push_back(c.typed);
+    Opt().Reset();
+    Application app(QUILLARY_TEST_SHARE_DIR);
+    app.runDialog = [](QDialog&) {};
+    EXPECT_FALSE(app.Start());
+    EXPECT_TRUE(app.Ended());
+    EXPECT_EQ(app.MainWindow(), nullptr);
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(msgs.shown[0].text, c.message);
+    EXPECT_EQ(msgs.loginPrompts.back().caption, "Login");
+  }
+  EXPECT_TRUE(Snapshot(home.path()) == before);
+}
+
+TEST_F(AccountsStartupTest, AnAcceptedUsersSettingsLandInTheirOwnDirectory) {
+  const QByteArray publicOptions = ReadAll(home.path() + "/DATA/options.dat");
+  auto app = StartAs("ann", "pw1");
+  ASSERT_TRUE(app->MainWindow());
+  EXPECT_TRUE(QFileInfo(home.path() + "/data0001/BACKUP").isDir());
+  EXPECT_FALSE(app->MainWindow()->windowTitle().contains("[Read Only Mode]"));
+  app->Exit();
+  EXPECT_TRUE(msgs.shown.empty()) << msgs.Texts().join("|").toStdString();
+  for (const char* f : {"options.dat", "wnd.dat", "filters.tml", "data.dbf"})
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/data0001/" + f)) << f;
+  EXPECT_EQ(ReadAll(home.path() + "/DATA/options.dat"), publicOptions);
+}
+
+TEST_F(AccountsStartupTest, AReadOnlyUserSeesThePublicDatabaseReadOnly) {
+  // The public database exists, and the user's last database was it.
+  {
+    msgs.logins.push_back(LoginTexts{"Supervisor", "sup"});
+    auto app = StartApp();
+    app->Exit();
+  }
+  OptionStore user;
+  user.InitDirectories(home.path(), {});
+  user.UserDataDir = home.path() + "/data0002";
+  user.SettingsDir = user.UserDataDir;
+  QDir().mkpath(user.SettingsDir + "/BACKUP");
+  user.ShowTips = 0;
+  user.CurrentDbDir = home.path() + "/DATA";
+  ASSERT_TRUE(test::WriteAll(home.path() + "/data0002/options.dat", user.UserOptionBytes()));
+  auto app = StartAs("ro", "pw2");
+  ASSERT_TRUE(app->MainWindow());
+  EXPECT_EQ(Opt().AccessLevel, 2);
+  EXPECT_TRUE(Opt().IsReadOnlyDatabase());
+  EXPECT_TRUE(app->MainWindow()->windowTitle().endsWith(" [Read Only Mode]"))
+      << app->MainWindow()->windowTitle().toStdString();
+  app->Exit();
+}
+
+// The main window's "Password" command through the "Password Dialog".
+TEST_F(AccountsStartupTest, ThePasswordCommandChangesTheUsersPasswordAtOnce) {
+  auto app = StartAs("ann", "pw1");
+  QStringList typed = {"pw1", "new", "new"}, labels;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<TPasswordDlg*>(QApplication::activeModalWidget());
+    if (!d || typed.isEmpty()) return;
+    labels << d->Prompt_Lbl()->text();
+    d->Password_Ed()->setText(typed.takeFirst());
+    d->OKBtn()->click();
+  });
+  answer.start(10);
+  app->MainWindow()->RunCommand("B_Password");
+  answer.stop();
+  EXPECT_EQ(labels, (QStringList{"Enter Your Old Password:", "Enter New Password:", "Reenter New Password:"}));
+  EXPECT_EQ(msgs.Texts(), QStringList{"New Password accepted!"});
+  TUserList users;
+  LoadUsers(users, Opt());
+  EXPECT_EQ(users.At(users.FindByUserId("ann")).password, "new");
+  app->Exit();
+}
+
 // ---- the real program
 
 class ProgramTest : public StartupTest {
@@ -458,6 +591,26 @@ TEST_F(ProgramTest, TwoCopiesShareTheRunningMark) {
   EXPECT_EQ(Shut(), "#10*");  // the second still runs
   Terminate(second);
   EXPECT_EQ(Shut(), "@a$)");
+}
+
+// A termination signal while the login is open ends the program as
+// "&Cancel" does: at once, with every file as it was.
+TEST_F(ProgramTest, ATerminationSignalDuringTheLoginEndsWithoutWritingAFile) {
+  NoTips();
+  OptionStore s;
+  s.InitDirectories(home.path(), {});
+  s.PasswordMode = 0;
+  s.SupervisorPassword = "sup";
+  ASSERT_TRUE(s.SaveSystemOptions());
+  const auto before = Snapshot(home.path());
+  Start(proc);
+  QThread::msleep(2000);
+  EXPECT_EQ(proc.state(), QProcess::Running) << "the login did not wait";
+  ::kill(pid_t(proc.processId()), SIGTERM);
+  ASSERT_TRUE(proc.waitForFinished(5000)) << "still running";
+  EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(proc.exitCode(), 1);
+  EXPECT_TRUE(Snapshot(home.path()) == before);
 }
 
 TEST_F(ProgramTest, KilledProgramIsReportedAtTheNextStart) {

@@ -29,10 +29,12 @@ class ScriptedMessages final : public Messages {
   std::deque<std::optional<QString>> inputs;      // InputQuery answers
   std::deque<bool> typed;                         // TypedConfirmation answers
   std::deque<std::optional<QString>> files;       // file and directory choices
+  std::deque<std::optional<LoginTexts>> logins;   // login dialog answers
 
   // What was asked.
   std::vector<ShownMessage> shown;
   std::vector<QString> prompts;  // input query, typed confirmation and file captions
+  std::vector<LoginPrompt> loginPrompts;  // each login dialog as it would show
 
   MsgAnswer Show(MsgKind kind, const QString& text, MsgButtons buttons,
                  int helpTopic) override {
@@ -57,6 +59,15 @@ class ScriptedMessages final : public Messages {
     bool b = typed.front();
     typed.pop_front();
     return b;
+  }
+  std::optional<LoginTexts> LoginQuery(const LoginPrompt& prompt) override {
+    loginPrompts.push_back(prompt);
+    std::optional<LoginTexts> v;
+    if (!logins.empty()) {
+      v = std::move(logins.front());
+      logins.pop_front();
+    }
+    return v;
   }
   std::optional<QString> ChooseOpenFile(const QString& caption, const QString&,
                                         const QString&) override {

@@ -11,6 +11,7 @@
 
 #include "shell/options.h"
 #include "shell/startup.h"
+#include "shell/ui/user_dialogs.h"
 
 namespace quillary {
 
@@ -84,6 +85,10 @@ bool QtMessages::TypedConfirmation(const QString& caption, const QString& prompt
   QString v = QInputDialog::getText(Parent(), caption, prompt, QLineEdit::Normal,
                                     QString(), &ok);
   return ok && v == "YES";
+}
+
+std::optional<LoginTexts> QtMessages::LoginQuery(const LoginPrompt& prompt) {
+  return TLoginDlg::Execute(prompt, Parent());
 }
 
 std::optional<QString> QtMessages::ChooseOpenFile(const QString& caption,

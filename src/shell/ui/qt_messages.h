@@ -13,6 +13,7 @@ class QtMessages final : public Messages {
   std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                     const QString& initial) override;
   bool TypedConfirmation(const QString& caption, const QString& prompt) override;
+  std::optional<LoginTexts> LoginQuery(const LoginPrompt& prompt) override;
   std::optional<QString> ChooseOpenFile(const QString& caption, const QString& dir,
                                         const QString& filter) override;
   std::optional<QString> ChooseSaveFile(const QString& caption, const QString& dir,
