@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,15 @@ struct HubCommand {
   // False for the commands on the shown record as typed (delete, copy,
   // paste, undo, ...): they run without the save.
   bool saveFirst = true;
+};
+
+// The browser link's items of the record-button popup, on the record at a
+// list position; while unset the popup shows them disabled. `captureIntoNew`
+// is given the filling of a new record from the template of new records.
+struct WebPageItems {
+  std::function<void(int64_t position)> goTo;
+  std::function<void(int64_t position, std::function<void(dbase::Table&)> fillTemplate)> captureIntoNew;
+  std::function<void(int64_t position)> captureIntoCurrent;
 };
 
 // Held for the length of a long operation: the wait cursor, and with a
@@ -113,6 +123,12 @@ class Hub {
   virtual void SetTrayMode(std::function<bool()> keepInTray, std::function<void()> hiddenToTray) = 0;
   // The commands' enabled rules asked again.
   virtual void UpdateCommands() = 0;
+
+  void SetWebPageItems(WebPageItems items) { webPageItems_ = std::move(items); }
+  const WebPageItems& WebPage() const { return webPageItems_; }
+
+ private:
+  WebPageItems webPageItems_;
 };
 
 }  // namespace quillary
