@@ -89,10 +89,15 @@ void TBrowserCommands::Contribute() {
       [this](int64_t p) { CaptureIntoCurrentRecord(p); },
   });
 
-  if (auto* title = qobject_cast<TMyBtnEdit*>(form_.Editor(1)))
+  // The form leaves the capture buttons off until the link is there.
+  if (auto* title = qobject_cast<TMyBtnEdit*>(form_.Editor(1))) {
+    title->Button()->setEnabled(true);
     connect(title, &TMyBtnEdit::ButtonClicked, this, [this] { hub_.Guarded([this] { CaptureTitle(); }); });
-  if (auto* address = qobject_cast<TMyBtnEdit*>(form_.Editor(2)))
+  }
+  if (auto* address = qobject_cast<TMyBtnEdit*>(form_.Editor(2))) {
+    address->Button()->setEnabled(true);
     connect(address, &TMyBtnEdit::ButtonClicked, this, [this] { hub_.Guarded([this] { CaptureAddress(); }); });
+  }
 }
 
 bool TBrowserCommands::OpenPage(const QString& address) {
