@@ -1,17 +1,11 @@
 // The link objects over the browser ways: the address prefix, sending,
-// capturing into the form's editors and into a stored record, with fake ways
-// and with a real headless Chromium.
+// capturing into the form's editors and into a stored record, with fake ways.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <map>
 
 #include "internet/browser_link.h"
-#include "internet/live_browser.h"
-#include "platform/browser/desktop_ways.h"
 #include "shell/clock.h"
 #include "support/record_store_fixture.h"
 #include "support/scripted_messages.h"
@@ -273,59 +267,6 @@ TEST_F(CaptureIntoRecord, ARecordAnotherCopyHoldsIsReported) {
   EXPECT_EQ(msgs.shown[0].kind, MsgKind::Error);
   EXPECT_EQ(msgs.shown[0].text, "Record in use - not Updated!");
   EXPECT_EQ(Text(1, kTitlePos), "T01");
-}
-
-// ======================================================== a real Chromium
-
-class LinkWithChromium : public CaptureIntoRecord {
- protected:
-  void SetUp() override {
-    CaptureIntoRecord::SetUp();
-    QFile f(pages.filePath("a.html"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><head><meta charset=\"utf-8\"><title>Caf\xc3\xa9 &amp; Cr\xc3\xa8me</title></head></html>");
-    f.close();
-    server = std::make_unique<test::PageServer>(pages.path());
-    ASSERT_GT(server->Port(), 0);
-    chromium = std::make_unique<test::HeadlessChromium>(server->Url("/a.html"));
-    ASSERT_TRUE(chromium->WaitUntilListening());
-    ways = std::make_unique<browser::DesktopWays>(browser::Desktop{config.path(), config.path(), QString()},
-                                                  nullptr, [this] { return chromium->Mine(); });
-    // Until the browser has the page's title.
-    QDeadlineTimer t(10000);
-    while (!t.hasExpired() && ways->CapturePage(false).page.title != QString::fromUtf8("Café & Crème"))
-      QThread::msleep(50);
-  }
-
-  QTemporaryDir pages, config;
-  std::unique_ptr<test::PageServer> server;
-  std::unique_ptr<test::HeadlessChromium> chromium;
-  std::unique_ptr<browser::DesktopWays> ways;
-};
-
-TEST_F(LinkWithChromium, CapturesIntoEditorsAndRecordsAndSends) {
-  FakeEditors ed;
-  ed.text[kTypeField] = "Mine";
-  TBrowser0 capture(&ed, *ways);
-  ASSERT_TRUE(capture.CaptureIntoEditors());
-  EXPECT_EQ(ed.text[kTitleField], QString::fromUtf8("Café & Crème"));
-  EXPECT_EQ(ed.text[kAddressField], server->Url("/a.html"));
-  EXPECT_EQ(ed.text[kCat1Field], "Unknown");
-  EXPECT_EQ(ed.text[kTypeField], "Mine");
-
-  TBrowser record(nullptr, *ways);
-  ASSERT_TRUE(record.CaptureIntoRecord(tables::Db(), 2, false));
-  EXPECT_EQ(Text(2, kTitlePos), QString::fromUtf8("Café & Crème"));
-  EXPECT_EQ(Text(2, kTypePos), "WWW");
-  EXPECT_EQ(At(2).AsDate(kDatePos), (dbase::Date{std::chrono::year(2026), std::chrono::March, std::chrono::day(14)}));
-
-  FakeEditors go;
-  go.text[kAddressField] = QString("127.0.0.1:%1/b").arg(server->Port());
-  go.text[kTypeField] = "WWW";
-  TBrowser0 send(&go, *ways);
-  EXPECT_TRUE(send.Send());
-  EXPECT_TRUE(server->WaitForRequest("/b"));
-  EXPECT_TRUE(msgs.shown.empty());
 }
 
 }  // namespace

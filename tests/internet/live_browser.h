@@ -63,20 +63,23 @@ class HeadlessChromium {
  public:
   explicit HeadlessChromium(const QString& startUrl) {
     QStringList args = {"--headless", "--remote-debugging-port=0", "--user-data-dir=" + profile_.path(),
-                        "--no-first-run", "--disable-gpu", "--no-default-browser-check", startUrl};
+                        "--no-first-run", "--disable-gpu", "--no-default-browser-check", "--disable-extensions",
+                        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                        startUrl};
     if (::getuid() == 0) args.prepend("--no-sandbox");
-    process_.setProgram("chromium");
+    // Debian's wrapper script only adds start-up time.
+    const QString direct = "/usr/lib/chromium/chromium";
+    process_.setProgram(QFile::exists(direct) ? direct : QString("chromium"));
     process_.setArguments(args);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setStandardOutputFile(QProcess::nullDevice());
+    process_.setStandardErrorFile(QProcess::nullDevice());
     process_.start();
     process_.waitForStarted(10000);
   }
   ~HeadlessChromium() {
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-      process_.kill();
-      process_.waitForFinished(3000);
-    }
+    // Its profile is thrown away: nothing to shut down cleanly.
+    process_.kill();
+    process_.waitForFinished(3000);
   }
   QString ProfileDir() const { return profile_.path(); }
   QString PortFile() const { return profile_.filePath("DevToolsActivePort"); }
