@@ -228,13 +228,14 @@ class LiveChromium : public ::testing::Test {
   DesktopWays Ways() {
     return DesktopWays({config.path(), config.path(), QString()}, nullptr, [this] { return chromium->Mine(); });
   }
-  // The page once the browser reports its title.
+  // The page once the browser reports its title (until then it names the
+  // page by its address).
   Capture CaptureLoaded(DesktopWays& ways) {
     QDeadlineTimer t(10000);
     Capture c;
     do {
       c = ways.CapturePage(false);
-      if (c.status == CaptureStatus::Found && !c.page.title.isEmpty() && c.page.title != c.page.address) break;
+      if (c.status == CaptureStatus::Found && !c.page.title.isEmpty() && !c.page.title.contains("127.0.0.1")) break;
       QThread::msleep(50);
     } while (!t.hasExpired());
     return c;
