@@ -6,6 +6,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include "internet/ui/browser_commands.h"
 #include "internet/ui/tray_form.h"
 #include "mainwin/ui/main_window.h"
 #include "maintenance/maintenance_log.h"
@@ -108,6 +109,9 @@ bool Application::Start() {
   new selection::TSelectionCommands(*main_, main_);
   tray_->AttachMainWindow(main_, *main_);
   AddUserCommands(*main_);
+  // The browser link: its commands and the record form's capture buttons.
+  InstallDesktopBrowserWays();
+  new TBrowserCommands(*main_, *main_->RecordForm(), main_);
   connect(main_, &TForm3::ExitRequested, this, &Application::Exit);
   connect(main_, &TForm3::TipsRequested, this, &Application::ShowTips);
   connect(main_, &TForm3::AboutRequested, this, [this] {

@@ -60,6 +60,15 @@ struct HubCommand {
   bool saveFirst = true;
 };
 
+// The browser link's items of the record-button popup, on the record at a
+// list position; while unset the popup shows them disabled. `captureIntoNew`
+// is given the filling of a new record from the template of new records.
+struct WebPageItems {
+  std::function<void(int64_t position)> goTo;
+  std::function<void(int64_t position, std::function<void(dbase::Table&)> fillTemplate)> captureIntoNew;
+  std::function<void(int64_t position)> captureIntoCurrent;
+};
+
 // Held for the length of a long operation: the wait cursor, and with a
 // caption the progress window; no other command starts meanwhile.
 class WorkScope {
@@ -125,6 +134,11 @@ class Hub {
   // The sort button above the list; the window shows the sort setting on
   // its first two captions, the record selection owns its menus and events.
   virtual TSortButton& SortControl() = 0;
+  void SetWebPageItems(WebPageItems items) { webPageItems_ = std::move(items); }
+  const WebPageItems& WebPage() const { return webPageItems_; }
+
+ private:
+  WebPageItems webPageItems_;
 };
 
 }  // namespace quillary

@@ -195,11 +195,25 @@ QMenu* TRecordCommands::PrepareRecordButtonPopup(int k) {
   const bool filled = hub_.Database().CopyBufferFilled;
   QMenu* m = buttonPopup_;
   m->clear();
-  m->addAction("&Go To Web Page")->setEnabled(false);
+  const WebPageItems& web = hub_.WebPage();
+  auto webItem = [this](QMenu* menu, const QString& text, bool enabled, std::function<void()> run) {
+    QAction* a = menu->addAction(text);
+    a->setEnabled(enabled && run);
+    if (run) connect(a, &QAction::triggered, this, [this, run] {
+        if (!hub_.IsBusy()) hub_.Guarded(run);
+      });
+  };
+  webItem(m, "&Go To Web Page", !beyond, web.goTo ? std::function<void()>([go = web.goTo, position] { go(position); }) : nullptr);
   QMenu* capture = m->addMenu("Capture &Web Page");
-  capture->addAction("Into New Record")->setEnabled(false);
-  capture->addAction("Into Current Record")->setEnabled(false);
-  capture->setEnabled(false);
+  webItem(capture, "Into New Record", !ro,
+          web.captureIntoNew ? std::function<void()>([this, into = web.captureIntoNew, position] {
+            into(position, [this](dbase::Table& t) { templates_.FillRecord(t); });
+          })
+                             : nullptr);
+  webItem(capture, "Into Current Record", !Locked(),
+          web.captureIntoCurrent ? std::function<void()>([into = web.captureIntoCurrent, position] { into(position); })
+                                 : nullptr);
+  capture->setEnabled(!ro && (web.captureIntoNew || web.captureIntoCurrent));
   m->addSeparator();
   QMenu* quick = m->addMenu("&Quick View");
   quick->setEnabled(!beyond);
@@ -239,8 +253,11 @@ QMenu* TRecordCommands::PrepareRecordButtonPopup(int k) {
 QMenu* TRecordCommands::PrepareRecordFormPopup() {
   QMenu* m = formPopup_;
   m->clear();
-  m->addAction("&Go To Web Page")->setEnabled(false);
-  m->addAction("Capture &Web Page")->setEnabled(false);
+  for (const auto& [name, text] : {std::pair{"B_RGo", "&Go To Web Page"}, std::pair{"B_RCapture", "Capture &Web Page"}}) {
+    QAction* item = m->addAction(text);
+    item->setEnabled(hub_.CommandEnabled(name));
+    connect(item, &QAction::triggered, this, [this, n = QString(name)] { hub_.RunCommand(n); });
+  }
   templates_.AddToRecordMenu(m, Locked());
   QMenu* view = m->addMenu("&View Copy Buffer");
   view->setEnabled(hub_.CommandEnabled("B_RPaste"));

@@ -6,7 +6,11 @@
 #include "mainwin/hub.h"
 #include "mainwin/ui/record_form.h"
 #include "mainwin/ui/record_template_form.h"
+#include "shell/clock.h"
 #include "tables/database.h"
+#include "tables/field_kinds.h"
+
+#include <algorithm>
 
 namespace quillary {
 
@@ -51,6 +55,19 @@ void TRecordTemplateCommands::Load(const QString& name, bool replace) {
 void TRecordTemplateCommands::FillNewRecord() {
   if (templateName_ != TRecordTemplateList::kBlank && names_.Find(templateName_) != TRecordTemplateList::kNotFound)
     Load(templateName_, false);
+}
+
+void TRecordTemplateCommands::FillRecord(dbase::Table& target) {
+  if (templateName_ == TRecordTemplateList::kBlank || names_.Find(templateName_) == TRecordTemplateList::kNotFound)
+    return;
+  if (templates_->GotoTemplate(templateName_) != RecordTemplates::Use::Positioned) return;
+  dbase::Table& c = hub_.Database().CopyBuffer;
+  const int last = std::min(target.FieldCount(), c.FieldCount());
+  const QDate today = Today();
+  for (int f = tables::kFirstUserField; f < last; ++f) {
+    if (c.Field(f).kind == dbase::FieldKind::Date) target.SetDate(f, TemplateDateValue(c.AsDate(f), today));
+    else target.CopyField(f, c, f);
+  }
 }
 
 bool TRecordTemplateCommands::CanSave() const {

@@ -39,6 +39,9 @@ class TRecordTemplateCommands : public QObject {
   void AddToRecordMenu(QMenu* menu, bool locked);
   // A new record just shown starts from the template of new records.
   void FillNewRecord();
+  // The same for a record appended to the table without the form: its user
+  // fields from the template of new records, with template dates.
+  void FillRecord(dbase::Table& target);
 
  private:
   void Load(const QString& name, bool replace);
