@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench_records.h"
 #include "selection/filter.h"
 #include "shell/options.h"
 #include "tables/database.h"
@@ -36,13 +37,8 @@ std::string Title(int i) {
   return s + " " + std::to_string(i);
 }
 
-dbase::Date DateOf(int i) {
-  return dbase::Date{std::chrono::year(1990 + i % 30), std::chrono::month(unsigned(1 + i % 12)),
-                     std::chrono::day(unsigned(1 + i % 28))};
-}
-
 fs::path Home() {
-  static const fs::path p = fs::temp_directory_path() / ("quillary-filter-bench-" + std::to_string(::getpid()));
+  static const fs::path p = bench::RunHome("filter-bench");
   return p;
 }
 
@@ -79,7 +75,7 @@ void Setup() {
       t.SetText(1, "2");
       t.SetText(2, Title(i));
       t.SetText(4, kCategories[i % 8]);
-      t.SetDate(9, DateOf(i));
+      t.SetDate(9, bench::DateOf(i));
       t.Post();
     }
     t.Close();
@@ -113,7 +109,7 @@ void SetupSqlite() {
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(g_db, "INSERT INTO data VALUES(?,'2',?,?,?)", -1, &ins, nullptr);
   for (int i = 1; i <= kRecords; ++i) {
-    dbase::Date d = DateOf(i);
+    dbase::Date d = bench::DateOf(i);
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02u%02u", int(d.year()), unsigned(d.month()), unsigned(d.day()));
     std::string title = Title(i);

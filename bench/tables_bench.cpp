@@ -14,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "bench_records.h"
 #include "shell/options.h"
 #include "tables/database.h"
 
@@ -35,13 +36,8 @@ std::string Title(int i) {
   return s + " " + std::to_string(i);
 }
 
-dbase::Date DateOf(int i) {
-  return dbase::Date{std::chrono::year(1990 + i % 30), std::chrono::month(unsigned(1 + i % 12)),
-                     std::chrono::day(unsigned(1 + i % 28))};
-}
-
 fs::path Home() {
-  static const fs::path p = fs::temp_directory_path() / ("quillary-tables-bench-" + std::to_string(::getpid()));
+  static const fs::path p = bench::RunHome("tables-bench");
   return p;
 }
 
@@ -66,7 +62,7 @@ void Setup() {
       t.SetText(1, i % 3 ? "2" : "0");
       t.SetText(2, Title(i));
       t.SetText(3, "http://example.org/" + std::to_string(i));
-      t.SetDate(9, DateOf(i));
+      t.SetDate(9, bench::DateOf(i));
       t.Post();
     }
     t.Close();
@@ -95,7 +91,7 @@ void SetupSqlite() {
   sqlite3_stmt* ins = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO data VALUES(?,?,?,?,?)", -1, &ins, nullptr);
   for (int i = 1; i <= kRecords; ++i) {
-    dbase::Date d = DateOf(i);
+    dbase::Date d = bench::DateOf(i);
     char date[16];
     std::snprintf(date, sizeof date, "%04d%02u%02u", int(d.year()), unsigned(d.month()), unsigned(d.day()));
     std::string title = Title(i), addr = "http://example.org/" + std::to_string(i);

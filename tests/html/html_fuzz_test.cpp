@@ -12,25 +12,10 @@
 #include "html/html_data.h"
 #include "html_fixture.h"
 #include "shell/tagged_stream.h"
-
-// The readers own no memory by hand, and leak checking needs ptrace, which
-// some build machines refuse.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "support/fuzz_budget.h"
 
 namespace quillary {
 namespace {
-
-int FuzzSeconds() {
-  bool ok = false;
-  const int s = qEnvironmentVariableIntValue("QUILLARY_FUZZ_SECONDS", &ok);
-  return ok && s >= 0 ? s : 10;
-}
-
-uint32_t FuzzSeed() {
-  bool ok = false;
-  const uint32_t s = qEnvironmentVariable("QUILLARY_FUZZ_SEED").toUInt(&ok);
-  return ok ? s : std::random_device{}();
-}
 
 QByteArray ListFile(const THtmlList& list) {
   StreamWriter w;
@@ -114,12 +99,12 @@ bool Check(const QByteArray& input, uint32_t seed, long run) {
 }
 
 TEST(HtmlFuzz, ReadersLoadOrFailAndWhatTheyKeepRoundTrips) {
-  const uint32_t seed = FuzzSeed();
-  std::printf("html fuzz seed %u, %d s\n", seed, FuzzSeconds());
+  const uint32_t seed = test::FuzzSeed();
+  std::printf("html fuzz seed %u, %d s\n", seed, test::FuzzSeconds(10));
   std::mt19937 rng(seed);
   const std::vector<QByteArray> seeds = Seeds();
   std::vector<QByteArray> corpus = seeds;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(FuzzSeconds());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test::FuzzSeconds(10));
   long runs = 0;
   do {
     const QByteArray input = Mutate(corpus[rng() % corpus.size()], seeds, rng);

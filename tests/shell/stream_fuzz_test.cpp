@@ -9,25 +9,10 @@
 #include <random>
 
 #include "shell/tagged_stream.h"
-
-// The reader owns no memory by hand, and leak checking needs ptrace, which
-// some build machines refuse.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "support/fuzz_budget.h"
 
 namespace quillary {
 namespace {
-
-int FuzzSeconds() {
-  bool ok = false;
-  const int s = qEnvironmentVariableIntValue("QUILLARY_FUZZ_SECONDS", &ok);
-  return ok && s >= 0 ? s : 20;
-}
-
-uint32_t FuzzSeed() {
-  bool ok = false;
-  const uint32_t s = qEnvironmentVariable("QUILLARY_FUZZ_SEED").toUInt(&ok);
-  return ok ? s : std::random_device{}();
-}
 
 // Valid streams of the shapes the program's loaders expect, as mutation seeds.
 std::vector<QByteArray> Seeds() {
@@ -133,12 +118,12 @@ QByteArray Mutate(QByteArray d, const std::vector<QByteArray>& seeds, std::mt199
 }
 
 TEST(StreamFuzz, ReaderOnlyEverRaisesStreamError) {
-  const uint32_t seed = FuzzSeed();
-  std::printf("stream fuzz seed %u, %d s\n", seed, FuzzSeconds());
+  const uint32_t seed = test::FuzzSeed();
+  std::printf("stream fuzz seed %u, %d s\n", seed, test::FuzzSeconds(20));
   std::mt19937 rng(seed);
   const std::vector<QByteArray> seeds = Seeds();
   std::vector<QByteArray> corpus = seeds;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(FuzzSeconds());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(test::FuzzSeconds(20));
   long runs = 0;
   do {
     QByteArray input;
@@ -168,7 +153,7 @@ TEST(StreamFuzz, ReaderOnlyEverRaisesStreamError) {
 }
 
 TEST(StreamFuzz, RandomValuesRoundTrip) {
-  const uint32_t seed = FuzzSeed();
+  const uint32_t seed = test::FuzzSeed();
   std::mt19937 rng(seed);
   for (int run = 0; run < 2000; ++run) {
     std::vector<int32_t> ints;

@@ -27,6 +27,24 @@ QPushButton* HelpButton(QWidget* parent, int topic) {
   return b;
 }
 
+// The row under each of these dialogs: "&OK" (the default), "&Cancel" and,
+// with a topic, "&Help", kept to the right.
+QHBoxLayout* ButtonRow(QDialog* dlg, QPushButton*& ok, QPushButton*& cancel, int helpTopic = 0) {
+  ok = new QPushButton("&OK", dlg);
+  ok->setObjectName("OKBtn");
+  ok->setDefault(true);
+  cancel = new QPushButton("&Cancel", dlg);
+  cancel->setObjectName("CancelBtn");
+  cancel->setAutoDefault(false);
+  QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  if (helpTopic) row->addWidget(HelpButton(dlg, helpTopic));
+  return row;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ TLoginDlg
@@ -51,17 +69,8 @@ TLoginDlg::TLoginDlg(const LoginPrompt& prompt, QWidget* parent)
   form->setRowVisible(0, prompt.userIdShown);
   form->setRowVisible(1, prompt.passwordShown);
 
-  OKBtn_ = new QPushButton("&OK", this);
-  OKBtn_->setObjectName("OKBtn");
-  OKBtn_->setDefault(true);
-  CancelBtn_ = new QPushButton("&Cancel", this);
-  CancelBtn_->setObjectName("CancelBtn");
+  auto* buttons = ButtonRow(this, OKBtn_, CancelBtn_);
   connect(OKBtn_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn_);
-  buttons->addWidget(CancelBtn_);
   auto* top = new QVBoxLayout(this);
   top->addLayout(form);
   top->addLayout(buttons);
@@ -94,17 +103,8 @@ TPasswordDlg::TPasswordDlg(const QString& label, QWidget* parent) : QDialog(pare
   Password_Ed_->setMaxLength(20);
   Password_Ed_->setEchoMode(QLineEdit::Password);
   Prompt_Lbl_->setBuddy(Password_Ed_);
-  OKBtn_ = new QPushButton("&OK", this);
-  OKBtn_->setDefault(true);
-  CancelBtn_ = new QPushButton("&Cancel", this);
-  CancelBtn_->setAutoDefault(false);
+  auto* buttons = ButtonRow(this, OKBtn_, CancelBtn_, kHelpTopic);
   connect(OKBtn_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn_);
-  buttons->addWidget(CancelBtn_);
-  buttons->addWidget(HelpButton(this, kHelpTopic));
   auto* top = new QVBoxLayout(this);
   top->addWidget(Prompt_Lbl_);
   top->addWidget(Password_Ed_);
@@ -162,17 +162,8 @@ TUserAccountDlg::TUserAccountDlg(const TUserList& list, int index, QWidget* pare
   groups->addWidget(accessBox);
   groups->addWidget(statusBox);
 
-  OKBtn_ = new QPushButton("&OK", this);
-  OKBtn_->setDefault(true);
-  CancelBtn_ = new QPushButton("&Cancel", this);
-  CancelBtn_->setAutoDefault(false);
+  auto* buttons = ButtonRow(this, OKBtn_, CancelBtn_, kHelpTopic);
   connect(OKBtn_, &QPushButton::clicked, this, &TUserAccountDlg::OKBtnClick);
-  connect(CancelBtn_, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn_);
-  buttons->addWidget(CancelBtn_);
-  buttons->addWidget(HelpButton(this, kHelpTopic));
   auto* top = new QVBoxLayout(this);
   top->addLayout(form);
   top->addLayout(groups);
