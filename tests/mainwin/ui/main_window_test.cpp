@@ -42,6 +42,7 @@
 #include "mainwin/ui/sort_button.h"
 #include "mainwin/ui/view_options_commands.h"
 #include "shell/clock.h"
+#include "shell/event_pump.h"
 #include "shell/options.h"
 #include "shell/progress.h"
 #include "shell/ui/qt_messages.h"
@@ -1381,12 +1382,19 @@ TEST_F(EndingTest, AnEndArrivingWhileTheFormLoadsWaitsForIt) {
   auto app = StartApp();
   TForm3* w = app->MainWindow();
   bool duringLoad = false, endedInside = true;
-  QTimer::singleShot(0, w, [&] {
-    duringLoad = w->RecordForm()->Busy();
-    app->Exit();
-    endedInside = app->Ended();
+  // The end arrives through the event pump the form turns while it loads,
+  // as a signal or the session's end would: at the load's first turn.
+  std::function<void()> pump;
+  pump = SetEventPump([&] {
+    if (!duringLoad && w->RecordForm()->Busy()) {
+      duringLoad = true;
+      app->Exit();
+      endedInside = app->Ended();
+    }
+    if (pump) pump();
   });
   QTest::mouseClick(w->RecordButton(3), Qt::LeftButton);
+  SetEventPump(pump);
   ASSERT_TRUE(duringLoad);
   EXPECT_FALSE(endedInside);
   EXPECT_EQ(w->RecordForm()->FieldText(1), "T03");
