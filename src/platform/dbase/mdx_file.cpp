@@ -113,6 +113,7 @@ void MdxFile::ReadHeader() {
   dbf_base_.assign(reinterpret_cast<const char*>(h + 4), 16);
   dbf_base_ = dbf_base_.substr(0, dbf_base_.find('\0'));
 
+  const bool mid_update = std::memcmp(h + kMagicOffset, kMagic, 4) == 0 && h[kDirtyOffset] != 0;
   std::vector<MdxTag> tags;
   for (int i = 0; i < used; ++i) {
     const uint8_t* e = h + kTagTableOffset + i * kTagEntrySize;
@@ -137,10 +138,15 @@ void MdxFile::ReadHeader() {
     t.expression.assign(expr, strnlen(expr, kMaxExpression));
     if (t.key_type != 'C' && t.key_type != 'N' && t.key_type != 'D') Damaged(p, "tag " + t.name + " has key type " + t.key_type);
     if (t.key_length < 1 || t.key_length > 255 || t.item_length < t.key_length + 4 || t.max_keys < 2 ||
-        8 + t.max_keys * t.item_length + 4 > kMdxBlockSize)
+        8 + size_t(t.max_keys) * t.item_length + 4 > kMdxBlockSize)
       Damaged(p, "tag " + t.name + " has impossible key sizes");
-    if (t.root_page < kFirstBlockPage || t.root_page + kMdxBlockPages > pages_)
-      Damaged(p, "tag " + t.name + " has its root outside the file");
+    if (t.root_page < kFirstBlockPage || t.root_page + kMdxBlockPages > pages_) {
+      // A writer in the middle of an update (or killed in one) may have
+      // moved a root to a block it has not written yet. Its trees are not
+      // read while the mark stands; the definitions are what a rebuild needs.
+      if (!mid_update) Damaged(p, "tag " + t.name + " has its root outside the file");
+      t.root_page = 0;
+    }
     tags.push_back(std::move(t));
   }
   tags_ = std::move(tags);

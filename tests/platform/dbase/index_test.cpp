@@ -707,6 +707,55 @@ TEST(ProductionIndex, EntryOfAWriterThatDiedBeforeTheCounterMovedIsNeverReplayed
   ExpectEveryTagRight(reader, "after the repair");
 }
 
+// A writer that moved a tag's root to a block it never wrote, then died:
+// with its update mark standing, the next open and a reader holding the
+// table rebuild the tags; without the mark the same file is damage.
+TEST(ProductionIndex, ARootMovedPastTheFileByADeadWriterIsRebuilt) {
+  for (bool marked : {true, false}) {
+    ScratchDir dir;
+    CreateIndexed(dir.path());
+    {
+      Table t(dir.path(), "data.dbf");
+      t.Open();
+      std::mt19937 rng(5);
+      for (int i = 1; i <= 200; ++i) AppendRecord(t, i, rng);
+    }
+    Table reader(dir.path(), "data.dbf");
+    reader.Open();
+    const Answers before = Ask(reader);
+    auto mdx = dir / "data.mdx";
+    std::string bytes = test::ReadFile(mdx);
+    ASSERT_EQ(bytes.substr(48, 4), "QLRX");
+    const auto u32 = [&](size_t at) {
+      return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+             uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const size_t tagHeader = size_t(u32(544)) * 512;  // the first tag's header block
+    const uint32_t past = uint32_t(bytes.size() / 512) + 4;
+    for (int k = 0; k < 4; ++k) bytes[tagHeader + size_t(k)] = char((past >> (8 * k)) & 0xFF);
+    bytes[52] = char(uint8_t(bytes[52]) + 1);  // the change counter moved
+    bytes[56] = marked ? 1 : 0;
+    test::WriteFile(mdx, bytes);
+    if (!marked) {
+      Table t(dir.path(), "data.dbf");
+      try {
+        t.Open();
+        ADD_FAILURE() << "a root outside the file opened without a mark";
+      } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.reason(), ErrorReason::Damaged) << e.what();
+      }
+      continue;
+    }
+    Answers got = Ask(reader);
+    EXPECT_TRUE(got == before) << DescribeAnswers(got) << " against " << DescribeAnswers(before);
+    Table t(dir.path(), "data.dbf");
+    t.Open();
+    EXPECT_TRUE(Ask(t) == before);
+    ExpectEveryTagRight(t, "after the rebuild");
+    EXPECT_EQ(test::ReadFile(mdx)[56], 0);
+  }
+}
+
 // A writer killed at random points, posting one record at a time or in a
 // batch: a reader that held the table meanwhile and the next open both see
 // the records written so far, whole, every tag equal to a rebuild.
