@@ -770,6 +770,7 @@ TEST(ProductionIndex, WriterKilledInABatchOrAJournalWriteLeavesReadersAndTheNext
     const bool batch = std::string(mode) == "batch";
     // A batch writes its records in pieces of some 15,000 of these.
     const int posts = batch ? 1000 * int(5 + rng() % 35) : int(30 + rng() % 400);
+    int said = posts;
     {
       Child peer({INDEX_PEER});
       peer.Send("open " + dir.path().string() + " data.dbf");
@@ -778,8 +779,12 @@ TEST(ProductionIndex, WriterKilledInABatchOrAJournalWriteLeavesReadersAndTheNext
       for (int seen = 0; seen < posts; seen += batch ? 1000 : 1) ASSERT_EQ(peer.ReadLine().rfind("posted", 0), 0u);
       peer.Kill();
       peer.Wait();
+      // The peer does not wait for us: it may have posted (and said so) more
+      // records before the kill arrived. The last one it said is the floor.
+      for (std::string line = peer.ReadLine(); !line.empty(); line = peer.ReadLine())
+        if (line.rfind("posted ", 0) == 0) said = std::stoi(line.substr(7));
     }
-    const std::string context = std::string(mode) + " killed after " + std::to_string(posts);
+    const std::string context = std::string(mode) + " killed after " + std::to_string(said);
     Answers got = Ask(reader);
     Table fresh(dir.path(), "data.dbf");
     fresh.Open();
@@ -793,8 +798,8 @@ TEST(ProductionIndex, WriterKilledInABatchOrAJournalWriteLeavesReadersAndTheNext
       ASSERT_EQ(fresh.AsNumber(0), double(n)) << context;
       ASSERT_EQ(fresh.AsText(2).rfind(mode, 0), 0u) << context;
     }
-    EXPECT_LE(int(n), batch ? posts + 1000 : posts + 1) << context;
-    if (!batch) EXPECT_GE(int(n), posts) << context;
+    EXPECT_LE(int(n), batch ? said + 1000 : said + 1) << context;
+    if (!batch) EXPECT_GE(int(n), said) << context;
     ExpectEveryTagRight(fresh, context);
     fresh.Close();
     reader.Close();
