@@ -407,11 +407,12 @@ void ProductionIndex::Write(F&& apply) {
   // Either the lock taken before the data write, already current and
   // marked, or a fresh one.
   std::unique_ptr<Lock> lock = std::move(pending_);
+  const bool marked = bool(lock);
   if (!lock) LockForWrite(lock);
   // Should anything below fail, the mark stays set and the next user
   // rebuilds; our own memory is not trusted either.
   stale_ = true;
-  file_.BeginUpdate();
+  if (!marked) file_.BeginUpdate();
   apply();
   // The journal entry is whole before the counter moves, so a reader that
   // sees the new counter finds it; one killed before leaves the mark, and

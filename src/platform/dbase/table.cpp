@@ -957,6 +957,10 @@ void Table::Post() {
       im.count = GetU32(c);
     }
     RecNo slot = im.count + 1;
+    // The index is marked before the record lands: a writer killed between
+    // the two leaves the mark, and readers holding the table rebuild rather
+    // than answer without the record a fresh open takes in.
+    ObservedWrite observed(observer_);
     im.post_buf.assign(buf_.begin(), buf_.end());
     im.post_buf.push_back(kEndOfFile);
     im.dbf.WriteAt(im.RecordOffset(slot), im.post_buf.data(), im.post_buf.size());
@@ -966,6 +970,7 @@ void Table::Post() {
     // the count is taken in on open).
     im.count_unwritten = true;
     if (!im.exclusive) im.WriteCount();
+    observed.Done();
     recno_ = slot;
     im.pending.clear();
     state_ = EditState::Browse;

@@ -785,10 +785,16 @@ TEST(ProductionIndex, WriterKilledInABatchOrAJournalWriteLeavesReadersAndTheNext
         if (line.rfind("posted ", 0) == 0) said = std::stoi(line.substr(7));
     }
     const std::string context = std::string(mode) + " killed after " + std::to_string(said);
-    Answers got = Ask(reader);
+    // Before anyone opens the table again the reader sees the counted
+    // records: those said, and the one in flight if it was counted.
+    Answers early = Ask(reader);
+    if (!batch) EXPECT_TRUE(early.counts[0] == uint64_t(said) || early.counts[0] == uint64_t(said) + 1) << context;
+    // The next open takes in a whole record its writer died before
+    // counting; the reader follows it.
     Table fresh(dir.path(), "data.dbf");
     fresh.Open();
     Answers want = Ask(fresh);
+    Answers got = Ask(reader);
     EXPECT_TRUE(got == want) << context << ": " << DescribeAnswers(got) << " against " << DescribeAnswers(want);
     // Records written so far: whole, in order, and no more than were posted.
     fresh.SetActiveTag("");
