@@ -67,9 +67,10 @@ JobEnd RunReport(const ReportJobSettings& settings, ReportSource& source, const 
     const QPageLayout page = ReportPageLayout(s.paperSize, landscape, s.pageWidth, s.pageHeight);
     if (s.preview) {
       PageFileWriter writer(previewPath);
-      const bool ok = writer.IsOpen() && layout.Run(writer, pageDone);
+      const bool opened = writer.IsOpen();
+      const bool ok = opened && layout.Run(writer, pageDone);
       const bool written = writer.Finish();
-      if (!layout.Engine().Aborted() && (!writer.IsOpen() || layout.Engine().WriteFailed() || !written))
+      if (!opened || layout.Engine().WriteFailed() || (ok && !written))
         Msg().Error(text::kPreviewFailed.arg(QDir::toNativeSeparators(previewPath)));
       return ok && written ? JobEnd::Completed : JobEnd::Canceled;
     }
