@@ -14,6 +14,7 @@
 #include "shell/date_formats.h"
 #include "shell/options.h"
 #include "support/fuzz_budget.h"
+#include "support/scripted_messages.h"
 
 using namespace quillary::printing;
 
@@ -520,4 +521,14 @@ TEST(PageFile, DamagedFilesAreErrors) {
     readAll(b);
   } while (t.elapsed() < budget);
   SUCCEED() << "seed " << seed;
+}
+
+TEST(PrintToPdf, SaveDialogAddsTheExtension) {
+  quillary::test::ScriptedMessages msgs;
+  msgs.files = {QString("/tmp/sites"), QString("/tmp/Sites.PDF"), std::nullopt};
+  EXPECT_EQ(ChoosePdfFile(), QString("/tmp/sites.pdf"));
+  EXPECT_EQ(ChoosePdfFile(), QString("/tmp/Sites.PDF"));
+  EXPECT_EQ(ChoosePdfFile(), std::nullopt);
+  ASSERT_EQ(msgs.prompts.size(), 3u);
+  EXPECT_EQ(msgs.prompts[0], "Print to PDF");
 }
