@@ -73,6 +73,7 @@ void ClickOkWhenDone(TReportForm& form, QString* status = nullptr) {
     if (!form.Ran()) return;
     poll->stop();
     if (status) *status = form.StatusLabel()->text();
+    if (!qEnvironmentVariableIsEmpty("QUILLARY_STATUS_PNG")) form.grab().save(qEnvironmentVariable("QUILLARY_STATUS_PNG"));
     EXPECT_EQ(form.CancelBtn()->text(), "OK");
     QTest::mouseClick(form.CancelBtn(), Qt::LeftButton);
   });
@@ -208,10 +209,8 @@ TEST_F(ReportOutput, PreviewByClicksAndKeys) {
 TEST_F(ReportOutput, PrinterJobWithoutPrintersWarns) {
   SetPrinterListHook([] { return QStringList(); });
   ListSource source(3);
-  RunnerHooks hooks;
-  hooks.statusShown = [](TReportForm& form) { ClickOkWhenDone(form); };
-  SetRunnerHooks(hooks);
-  EXPECT_EQ(RunReport(Settings(3), source, Labels(), nullptr), JobEnd::Canceled);
+  // The window closes by itself.
+  EXPECT_EQ(RunReport(Settings(3), source, Labels(), nullptr), JobEnd::Refused);
   ASSERT_EQ(msgs_.shown.size(), 1u);
   EXPECT_EQ(msgs_.shown[0].text, text::kNoPrinters);
   SetPrinterListHook({});

@@ -53,12 +53,8 @@ void TReportForm::Run() {
   running_ = false;
   ran_ = true;
   cancel_->setText("OK");
-  if (end_ == JobEnd::Canceled) {
-    SetStatus("\rReport Canceled!");
-  } else {
-    SetStatus("\rReport Completed!");
-    QTimer::singleShot(500, this, &QDialog::accept);
-  }
+  SetStatus(end_ == JobEnd::Completed ? "\rReport Completed!" : "\rReport Canceled!");
+  if (end_ != JobEnd::Canceled) QTimer::singleShot(500, this, &QDialog::accept);
 }
 
 void TReportForm::CancelBtnClick() {

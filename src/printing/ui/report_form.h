@@ -11,7 +11,9 @@ class QPushButton;
 
 namespace quillary::printing {
 
-enum class JobEnd { Completed, Canceled };
+// Refused: the job could not start (no printer); the window closes by
+// itself like after a completed job.
+enum class JobEnd { Completed, Canceled, Refused };
 
 class TReportForm : public QDialog {
   Q_OBJECT

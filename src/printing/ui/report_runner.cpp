@@ -49,13 +49,11 @@ JobEnd RunReport(const ReportJobSettings& settings, ReportSource& source, const 
   if (landscape) std::swap(s.pageWidth, s.pageHeight);
   const bool toPrinter = !s.preview && s.pdfPath.isEmpty();
   const QString previewPath = PreviewFilePath();
-  bool noPrinter = false;
 
   auto job = [&](TReportForm& form) -> JobEnd {
     if (toPrinter && InstalledPrinters().isEmpty()) {
       Msg().Warning(text::kNoPrinters);
-      noPrinter = true;
-      return JobEnd::Canceled;
+      return JobEnd::Refused;
     }
     QtMeasurer measurer;
     ReportLayout layout(s, source, labels, measurer, Today());
@@ -109,7 +107,6 @@ JobEnd RunReport(const ReportJobSettings& settings, ReportSource& source, const 
   TReportForm form(job, parent);
   if (Hooks().statusShown) QTimer::singleShot(0, &form, [&form] { Hooks().statusShown(form); });
   RunModal(form);
-  if (noPrinter) form.close();
   const JobEnd end = form.Ran() ? form.Result() : JobEnd::Canceled;
   if (s.preview && end == JobEnd::Completed) {
     TRptPreviewForm preview(previewPath, s.units == 1, s.paperSize, landscape, parent);
