@@ -193,14 +193,19 @@ int main(int argc, char** argv) {
   const fs::path home = bench::RunHome("report-bench");
   Fill(home);
   const QString dir = QString::fromStdString(home.string());
+  // Arguments pick the parts to run (columns rows replay groff); none: all.
+  QStringList parts = app.arguments().mid(1);
+  if (parts.isEmpty()) parts = {"columns", "rows", "replay", "groff"};
 
-  const Result columns = ToPdf(Settings(0), dir + "/columns.pdf");
-  const Result rows = ToPdf(Settings(1), dir + "/rows.pdf");
-  CollectingSink model;
-  ToPdf(Settings(0), {}, &model);
-  const Result replay = Replay(model.pages, dir + "/replay.pdf");
-  Result groff;
-  if (!QStandardPaths::findExecutable("groff").isEmpty()) {
+  Result columns, rows, replay, groff;
+  if (parts.contains("columns")) columns = ToPdf(Settings(0), dir + "/columns.pdf");
+  if (parts.contains("rows")) rows = ToPdf(Settings(1), dir + "/rows.pdf");
+  if (parts.contains("replay")) {
+    CollectingSink model;
+    ToPdf(Settings(0), {}, &model);
+    replay = Replay(model.pages, dir + "/replay.pdf");
+  }
+  if (parts.contains("groff") && !QStandardPaths::findExecutable("groff").isEmpty()) {
     WriteGroffInput(dir + "/columns.ms");
     groff = Groff(dir + "/columns.ms", dir + "/groff.pdf");
   }
@@ -212,7 +217,8 @@ int main(int argc, char** argv) {
   Print("groff -t -ms -Tpdf (tbl, same rows)", groff);
   auto rate = [](const Result& r) { return r.seconds > 0 ? r.pages / r.seconds : 0.0; };
   if (rate(groff) > 0) std::printf("columns / groff pages per second: %.2f\n", rate(columns) / rate(groff));
-  if (rate(replay) > 0) std::printf("replay / columns time per page: %.2f\n", rate(replay) / rate(columns));
+  if (rate(replay) > 0 && rate(columns) > 0)
+    std::printf("columns time / replay time: %.2f\n", rate(replay) / rate(columns));
   tables::CloseDatabase();
   fs::remove_all(home);
   return 0;

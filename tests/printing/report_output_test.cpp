@@ -19,7 +19,10 @@
 #include "printing/ui/preview_form.h"
 #include "printing/ui/printer_choice.h"
 #include "printing/ui/report_runner.h"
+#include "printing/ui/table_source.h"
+#include "support/record_store_fixture.h"
 #include "support/scripted_messages.h"
+#include "tables/database.h"
 #include "support/temp_home.h"
 
 namespace quillary::printing {
@@ -214,6 +217,35 @@ TEST_F(ReportOutput, PrinterJobWithoutPrintersWarns) {
   ASSERT_EQ(msgs_.shown.size(), 1u);
   EXPECT_EQ(msgs_.shown[0].text, text::kNoPrinters);
   SetPrinterListHook({});
+}
+
+TEST(TableSource, EveryRecordOfTheSelectionThenTheTableAsItWas) {
+  test::TempHome home;
+  test::UseRecordStoreIn(home.path());
+  test::MakeTitleDatabase({"Cherry", "Apple", "Berry", "Banana", "Avocado"}, test::kTitlePos);
+  ASSERT_TRUE(tables::OpenDatabase());
+  dbase::Table& t = tables::Db().Data;
+  ASSERT_TRUE(tables::Db().Index.SetLetterRange(t, 'B'));
+  t.Next();
+  ASSERT_EQ(t.AsText(test::kTitlePos), "Berry");
+  const dbase::RecNo shown = t.CurrentRecNo();
+  {
+    TableReportSource all(t, &tables::Db().Index, false, -1);
+    all.LiftLetterRange();
+    QStringList titles;
+    for (bool more = all.First(); more; more = all.Next()) titles << all.Text(0);
+    EXPECT_EQ(titles, QStringList({"Apple", "Avocado", "Banana", "Berry", "Cherry"}));
+  }
+  EXPECT_EQ(t.CurrentRecNo(), shown);
+  EXPECT_EQ(t.RecordCount(), 2);
+  {
+    TableReportSource one(t, &tables::Db().Index, true, 0);
+    ASSERT_TRUE(one.First());
+    EXPECT_EQ(one.Text(0), "Banana");
+    EXPECT_FALSE(one.Next());
+  }
+  EXPECT_EQ(t.CurrentRecNo(), shown);
+  tables::CloseDatabase();
 }
 
 }  // namespace
