@@ -76,4 +76,23 @@ bool StartReportJob(const PageValues& page, const TReportRec& rec, bool preview,
   return true;
 }
 
+std::optional<QString> ChoosePdfFile() {
+  std::optional<QString> path = Msg().ChooseSaveFile(text::kPdfCaption, {}, "PDF Files (*.pdf)");
+  if (!path || path->trimmed().isEmpty()) return std::nullopt;
+  if (!path->endsWith(".pdf", Qt::CaseInsensitive)) *path += ".pdf";
+  return path;
+}
+
+bool StartReportPdf(const PageValues& page, const TReportRec& rec, bool oneRecord, int64_t recordPosition) {
+  if (!PassPageChecks(page)) return false;
+  const ReportJob& job = InstalledReportJob();
+  if (!job) return false;
+  const std::optional<QString> path = ChoosePdfFile();
+  if (!path) return false;
+  ReportJobSettings s = MakeJobSettings(rec, false, oneRecord, recordPosition);
+  s.pdfPath = *path;
+  job(s);
+  return true;
+}
+
 }  // namespace quillary::printing

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "printing/report_rec.h"
 
@@ -16,6 +17,10 @@ inline const QString kWidthTooSmall = "Left/Right Margins too large or Page Widt
 inline const QString kHeightTooSmall = "Top/Bottom Margins too large or Page Heiht too small!";
 inline const QString kNoPrinters = "No printers installed on your system! Cannot perform this function.";
 inline const QString kEmptyNotPrinted = "Empty Record cannot be Printed.";
+inline const QString kPdfCaption = "Print to PDF";
+inline const QString kPrinterFailed = "The printer could not be opened or did not take the report.";
+inline const QString kPdfFailed = "The file %1 could not be written.";
+inline const QString kPreviewFailed = "The preview file %1 could not be written.";
 }  // namespace text
 
 // The designer's page values as number texts in its current units.
@@ -32,6 +37,7 @@ bool PassPageChecks(const PageValues& page);
 // Everything a report job needs, lengths in inches.
 struct ReportJobSettings {
   bool preview = false;
+  QString pdfPath;  // not empty: the pages go into this PDF file
   QString title;  // its first 31 characters
   double leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;
   double pageWidth = 0, pageHeight = 0;
@@ -67,5 +73,10 @@ const ReportJob& InstalledReportJob();
 // check failed or no job is installed.
 bool StartReportJob(const PageValues& page, const TReportRec& rec, bool preview, bool oneRecord,
                     int64_t recordPosition);
+// "Print to P&DF...": the page checks, the save dialog, then the job into
+// the file chosen.
+bool StartReportPdf(const PageValues& page, const TReportRec& rec, bool oneRecord, int64_t recordPosition);
+// The save dialog "Print to PDF"; ".pdf" is added when the name has none.
+std::optional<QString> ChoosePdfFile();
 
 }  // namespace quillary::printing

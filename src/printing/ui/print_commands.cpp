@@ -9,6 +9,7 @@
 #include "printing/ui/dialog_parts.h"
 #include "printing/ui/prt_dlg.h"
 #include "printing/ui/report_dlg.h"
+#include "printing/ui/report_runner.h"
 #include "shell/messages.h"
 #include "shell/options.h"
 #include "tables/database.h"
@@ -43,6 +44,7 @@ std::vector<FieldClass> UserFieldClasses(Hub& hub) {
 
 TPrintCommands::TPrintCommands(Hub& hub, QWidget* window) : QObject(window), hub_(hub), window_(window) {
   Contribute();
+  InstallReportRunner(hub_, window_);
 }
 
 void TPrintCommands::Contribute() {

@@ -137,9 +137,10 @@ void TReportDlg::Build() {
   QPushButton* print = button("PrintBtn", "&Print");
   QPushButton* select = button("SelectBtn", "S&elect");
   QPushButton* preview = button("PreviewBtn", "Pre&view");
+  QPushButton* pdf = button("PdfBtn", "Print to P&DF...", "Print The Report Into A PDF File");
   QPushButton* load = button("LoadBtn", "&Load", "Load Report Template From Disk File");
   QPushButton* save = button("SaveBtn", "&Save", "Save Report Template To Disk File");
-  for (QPushButton* b : {close, help, print, select, preview, load, save}) column->addWidget(b);
+  for (QPushButton* b : {close, help, print, select, preview, pdf, load, save}) column->addWidget(b);
   column->addStretch();
   outer->addLayout(column);
 
@@ -154,6 +155,10 @@ void TReportDlg::Build() {
   connect(help, &QPushButton::clicked, this, [] { ShowHelpTopic(kHelpTopic); });
   connect(print, &QPushButton::clicked, this, [this] { StartJob(false); });
   connect(preview, &QPushButton::clicked, this, [this] { StartJob(true); });
+  connect(pdf, &QPushButton::clicked, this, [this] {
+    WriteControls();
+    StartReportPdf(Page(), current_, oneRecord_, recordPosition_);
+  });
   connect(select, &QPushButton::clicked, this, [this] { SelectPrinter(this); });
   connect(load, &QPushButton::clicked, this, &TReportDlg::LoadBtnClick);
   connect(save, &QPushButton::clicked, this, &TReportDlg::SaveBtnClick);
@@ -482,6 +487,7 @@ void TReportDlg::UpdateButtons() {
   const bool job = bool(InstalledReportJob());
   Button("PrintBtn")->setEnabled(any && job);
   Button("PreviewBtn")->setEnabled(any && job);
+  Button("PdfBtn")->setEnabled(any && job);
 }
 
 void TReportDlg::UpdateNavigation() {
