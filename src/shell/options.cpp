@@ -238,6 +238,7 @@ void OptionStore::InitDirectories(const QString& programDir,
   while (ProgramDir.size() > 1 && ProgramDir.endsWith('/')) ProgramDir.chop(1);
   ResourceDir = resourceDir;
   DataRoot = ProgramDir;
+  runDataRoot_ = DataRoot;
   UserDataDir = PublicDataDir();
   SettingsDir = UserDataDir;
 }
