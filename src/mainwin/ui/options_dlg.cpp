@@ -74,6 +74,8 @@ TOptionsDlg::TOptionsDlg(TOptionsModel& model, QWidget* parent) : QDialog(parent
   auto* v = new QVBoxLayout(this);
   pages_ = new QTabWidget(this);
   pages_->setObjectName("PageControl1");
+  // Every page's tab in sight: the dialog is as wide as they need.
+  pages_->setUsesScrollButtons(false);
   const QStringList names = TOptionsModel::PageNames();
   const std::vector<QWidget*> built = {BuildUserInterface(), BuildModem(), BuildData(), BuildDate(),
                                        BuildColors(),        BuildFonts(), BuildSecurity(), BuildUsers()};
@@ -120,6 +122,8 @@ QButtonGroup* TOptionsDlg::Radio(QWidget* parent, const QString& name, const QSt
     group->addButton(r, i);
     grid->addWidget(r, i % rows, i / rows);
   }
+  // A group taller than its items keeps them together at the top.
+  grid->setRowStretch(rows, 1);
   if (QAbstractButton* b = group->button(value)) b->setChecked(true);
   if (set) connect(group, &QButtonGroup::idClicked, this, std::move(set));
   groups_.push_back({name, group});
@@ -329,6 +333,7 @@ QWidget* TOptionsDlg::BuildColors() {
   row->addWidget(save);
   g->addLayout(row, 2, 1, Qt::AlignBottom);
   g->setColumnStretch(0, 1);
+  g->setRowStretch(1, 1);
   connect(Elements_Lst_, &QListWidget::currentRowChanged, this, &TOptionsDlg::ShowElement);
   connect(Color_Lst_, &TColorGrid::ColorClicked, this, [this](int color) {
     const int n = Elements_Lst_->currentRow();
