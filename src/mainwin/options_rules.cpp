@@ -255,7 +255,7 @@ bool TOptionsModel::Close() {
   if (rootChanged &&
       Msg().Show(MsgKind::Warning, options_text::kChangeDataRoot, MsgButtons::YesNo) == MsgAnswer::Yes) {
     o.InitialDataFile = 0;
-    o.DataRoot = newRoot;
+    o.SetDataRootForNextStart(newRoot);
     Msg().Information(options_text::kDataRootChanged);
   }
   // 6. Fonts.

@@ -238,7 +238,6 @@ void OptionStore::InitDirectories(const QString& programDir,
   while (ProgramDir.size() > 1 && ProgramDir.endsWith('/')) ProgramDir.chop(1);
   ResourceDir = resourceDir;
   DataRoot = ProgramDir;
-  runDataRoot_ = DataRoot;
   UserDataDir = PublicDataDir();
   SettingsDir = UserDataDir;
 }
@@ -290,6 +289,11 @@ bool OptionStore::LoadSystemOptions() {
   if (!CanEnter(DataRoot)) throw StartupIoError{DataRoot};
   if (!CanEnter(ProgramDir)) throw StartupIoError{ProgramDir};
   return read;
+}
+
+void OptionStore::SetDataRootForNextStart(const QString& root) {
+  runDataRoot_ = RunDataRoot();
+  DataRoot = root;
 }
 
 bool OptionStore::SaveSystemOptions() {

@@ -130,6 +130,8 @@ class OptionStore {
   // The data root this run started with: a data root chosen in the options
   // takes effect at the next start, and the accounts stay where they are.
   QString RunDataRoot() const { return runDataRoot_.isEmpty() ? DataRoot : runDataRoot_; }
+  // The data root the option files give the next start; this run keeps its own.
+  void SetDataRootForNextStart(const QString& root);
 
   bool LoadSystemOptions();   // throws StartupIoError
   // Writes the system option file when this run changed it or found none,
