@@ -108,6 +108,7 @@ bool Application::Start() {
   new printing::TPrintCommands(*main_, main_);
   new selection::TSelectionCommands(*main_, main_);
   tray_->AttachMainWindow(main_, *main_);
+  main_->OnOptionsApplied([this] { tray_->ApplyTrayOption(); });
   AddUserCommands(*main_);
   // The browser link: its commands and the record form's capture buttons.
   InstallDesktopBrowserWays();

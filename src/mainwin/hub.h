@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "shell/progress.h"
 
@@ -137,8 +138,18 @@ class Hub {
   void SetWebPageItems(WebPageItems items) { webPageItems_ = std::move(items); }
   const WebPageItems& WebPage() const { return webPageItems_; }
 
+  // Told after "&Close" of the options dialog stored the options and the
+  // window put its own in effect: the tray icon, the reminders and the
+  // dialer follow what they read from the option store.
+  void OnOptionsApplied(std::function<void()> f) { optionsApplied_.push_back(std::move(f)); }
+  void OptionsApplied() {
+    for (const auto& f : optionsApplied_)
+      if (f) f();
+  }
+
  private:
   WebPageItems webPageItems_;
+  std::vector<std::function<void()>> optionsApplied_;
 };
 
 }  // namespace quillary

@@ -291,6 +291,11 @@ bool OptionStore::LoadSystemOptions() {
   return read;
 }
 
+void OptionStore::SetDataRootForNextStart(const QString& root) {
+  runDataRoot_ = RunDataRoot();
+  DataRoot = root;
+}
+
 bool OptionStore::SaveSystemOptions() {
   const QByteArray data = SystemOptionBytes();
   if (!systemOptionsAsRead_.isEmpty() && data == systemOptionsAsRead_) return true;

@@ -125,10 +125,13 @@ class OptionStore {
   // way start-up does before any file is read.
   void InitDirectories(const QString& programDir, const QString& resourceDir);
 
-  QString PublicDataDir() const { return DataRoot + "/" + PublicDirName; }
+  // Under the run's data root: a new DataRoot is only stored for the next start.
+  QString PublicDataDir() const { return RunDataRoot() + "/" + PublicDirName; }
   // The data root this run started with: a data root chosen in the options
   // takes effect at the next start, and the accounts stay where they are.
   QString RunDataRoot() const { return runDataRoot_.isEmpty() ? DataRoot : runDataRoot_; }
+  // The data root the option files give the next start; this run keeps its own.
+  void SetDataRootForNextStart(const QString& root);
 
   bool LoadSystemOptions();   // throws StartupIoError
   // Writes the system option file when this run changed it or found none,

@@ -21,6 +21,7 @@
 #include "mainwin/ui/editors/lookup_commands.h"
 #include "mainwin/ui/formated_button.h"
 #include "mainwin/ui/letter_tabs.h"
+#include "mainwin/ui/options_commands.h"
 #include "mainwin/ui/record_button_list.h"
 #include "mainwin/ui/record_commands.h"
 #include "mainwin/ui/record_template_commands.h"
@@ -93,6 +94,12 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
     AdjustRecordButtons();
     RefreshListPage();
   };
+  layout.labelsAndDates = [this] {
+    form_->ApplyLabels();
+    form_->ApplyDateFormats();
+  };
+  layout.editorFonts = [this] { form_->ApplyFonts(); };
+  layout.sortCaptions = [this] { UpdateSortCaptions(); };
   viewOptions_ = std::make_unique<TViewOptionsCommands>(*this, std::move(layout), this);
   callbacks_.GoToFirstLetter = [this] { SelectLetter('A'); };
   callbacks_.GoToLastLetter = [this] { SelectLetter('Z'); };
@@ -150,6 +157,7 @@ TForm3::TForm3(QWidget* parent) : QMainWindow(parent) {
   header_->installEventFilter(this);
   ApplyColumnsToButtons();
   ArrangePanes();
+  options_ = std::make_unique<TOptionsCommands>(*this, *viewOptions_, this);
 
   tables::Db().OrderChanged = [this] { AfterDataChange(); };
 

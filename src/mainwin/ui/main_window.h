@@ -34,6 +34,7 @@ namespace quillary {
 class TFormatedButton;
 class TLetterTabs;
 class TLookupCommands;
+class TOptionsCommands;
 class TRecordCommands;
 class TRecordTemplateCommands;
 class TViewOptionsCommands;
@@ -114,6 +115,7 @@ class TForm3 : public QMainWindow, public RecordFormHost, public tables::LetterT
   // record form popups, the options popup, record templates
   TRecordCommands* RecordCommands() const { return records_.get(); }
   TViewOptionsCommands* ViewOptions() const { return viewOptions_.get(); }
+  TOptionsCommands* Options() const { return options_.get(); }
   QMenu* PrepareTemplateMenu();
   QMenu* PrepareTemplateRMenu();
   const KeyTable& Keys() const { return keys_; }
@@ -209,6 +211,7 @@ class TForm3 : public QMainWindow, public RecordFormHost, public tables::LetterT
   std::unique_ptr<TRecordTemplateCommands> templates_;
   std::unique_ptr<TLookupCommands> lookups_;
   std::unique_ptr<TRecordCommands> records_;
+  std::unique_ptr<TOptionsCommands> options_;
   SearchCallbacks callbacks_;
   std::function<bool()> keepInTray_;
   std::vector<HubCommand> contributed_;

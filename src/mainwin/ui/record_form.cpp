@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "mainwin/color_scheme.h"
+#include "mainwin/options_rules.h"
 #include "mainwin/ui/color_dlg.h"
 #include "mainwin/ui/editors/currency_edit.h"
 #include "mainwin/ui/editors/date_edit.h"
@@ -373,16 +374,17 @@ void TRecordForm::ChangeLabelText(int n) {
   const std::optional<QString> answer =
       Msg().InputQuery(kChangeLabelCaption, kChangeLabelPrompt, labels.value(n - 1));
   if (!answer) return;
-  if (IsBlank(*answer)) {
+  const QString label = OneLineLabel(*answer);
+  if (IsBlank(label)) {
     Msg().Error(kEmptyLabel);
     return;
   }
   for (const QString& l : labels)
-    if (l.compare(*answer, Qt::CaseInsensitive) == 0) {
+    if (l.compare(label, Qt::CaseInsensitive) == 0) {
       Msg().Error(kDuplicateLabel);
       return;
     }
-  labels[n - 1] = *answer;
+  labels[n - 1] = label;
   ApplyLabels();
   Opt().SaveLabels();
 }

@@ -6,8 +6,10 @@
 #include <algorithm>
 
 #include "mainwin/hub.h"
+#include "mainwin/options_rules.h"
 #include "mainwin/ui/editors/editor_support.h"
 #include "shell/options.h"
+#include "shell/ui/qt_messages.h"
 #include "tables/database.h"
 
 namespace quillary {
@@ -72,7 +74,7 @@ QMenu* TViewOptionsCommands::PrepareOptionsPopup() {
   radio(del, {"Ask User To Confirm", "Immediate Delete"}, o.RecordDeleteMode,
         [](int v) { Opt().RecordDeleteMode = v; });
   m->addSeparator();
-  m->addAction("&Help")->setEnabled(false);
+  m->addAction("&Help", [] { ShowHelpTopic(kOptionsHelpTopic); });
   return m;
 }
 

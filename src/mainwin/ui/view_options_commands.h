@@ -24,6 +24,9 @@ struct ViewLayout {
   std::function<void()> arrangePanes;           // speed bar and letter tabs placed
   std::function<void()> letterTabsState;        // the tabs enabled or not, redrawn
   std::function<void()> recordButtonFont;       // the record buttons made again
+  std::function<void()> labelsAndDates;         // form, list header and sort button renamed
+  std::function<void()> editorFonts;            // the record form's editors
+  std::function<void()> sortCaptions;           // the sort button shows the sort
 };
 
 class TViewOptionsCommands : public QObject {
@@ -38,10 +41,12 @@ class TViewOptionsCommands : public QObject {
   // The font choice (tests replace it); nullopt when cancelled.
   std::function<std::optional<QFont>(const QFont&)> chooseFont;
 
- private:
   // Letter tabs on or off: the record saved first, the letters counted when
   // they come on, then back at "A" with the list reloaded.
   void SetLetterTabs(int value);
+  const ViewLayout& Layout() const { return layout_; }
+
+ private:
 
   Hub& hub_;
   ViewLayout layout_;

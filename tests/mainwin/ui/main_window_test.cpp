@@ -490,10 +490,11 @@ TEST_F(MainWindowTest, KeysOfTheWindow) {
   Pump();
   EXPECT_EQ(ShownTitle(), "T02");
   // Disabled commands of later parts stay disabled, never silently idle.
-  for (const char* c : {"B_Search", "B_Replace", "B_Options", "B_Print", "B_Load", "B_Table", "B_HTML", "B_Export",
+  for (const char* c : {"B_Search", "B_Replace", "B_Print", "B_Load", "B_Table", "B_HTML", "B_Export",
                         "B_Import", "B_Password", "B_Maintenance", "B_Filter", "B_Sort", "B_Summary", "Contents1",
                         "Manual1"})
     EXPECT_FALSE(Enabled(c)) << c;
+  EXPECT_TRUE(Enabled("B_Options"));
   EXPECT_TRUE(win->TipsAction()->isEnabled());
   EXPECT_TRUE(win->AboutAction()->isEnabled());
 }
